@@ -1,0 +1,22 @@
+# JUCE's recommended warning flags, applied to the project's own sources only
+# (JUCE's module sources compiled into the same target keep their own flags).
+# JUCE's headers are included as system headers there, so only our code warns.
+get_target_property(KELVRA_WARNING_FLAGS juce::juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
+get_target_property(_juce_core_includes juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
+
+set(KELVRA_SYSTEM_INCLUDE_FLAGS "")
+foreach(dir IN LISTS _juce_core_includes)
+    list(APPEND KELVRA_SYSTEM_INCLUDE_FLAGS "-isystem${dir}")
+endforeach()
+
+# kelvra_add_sources(<target> <files...>): adds project sources to a target with
+# the warning flags; zero warnings is the rule (-Werror where KELVRA_WERROR is on).
+option(KELVRA_WERROR "Treat warnings in the project's own code as errors" ON)
+function(kelvra_add_sources target)
+    target_sources(${target} PRIVATE ${ARGN})
+    set(flags ${KELVRA_WARNING_FLAGS} ${KELVRA_SYSTEM_INCLUDE_FLAGS})
+    if(KELVRA_WERROR)
+        list(APPEND flags -Werror)
+    endif()
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${flags}")
+endfunction()

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <atomic>
+
+// The properties file of the given product: "Properties.bin" in Quorlane/<product>
+// under the user's application-data folder.
+juce::File getSettingsFilePath (const juce::String& productName);
+
+// True when the host executable's path names the one host that needs the DPI fix.
+bool isDpiUnawareHostPath (const juce::String& executablePath);
+
+// Run once per process by createEditor; returns whether the host test matched.
+bool fixHostDpiAwareness();
+
+class KelvraAudioProcessor : public juce::AudioProcessor,
+                             public juce::ValueTree::Listener
+{
+public:
+    KelvraAudioProcessor();
+    ~KelvraAudioProcessor() override;
+
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+
+    using AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages) override;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void valueTreeRedirected (juce::ValueTree& treeWhichHasBeenChanged) override;
+
+    juce::PropertiesFile propertiesFile;
+    juce::MidiKeyboardState keyboardState;
+    juce::AudioProcessorValueTreeState valueTreeState;
+
+    std::atomic<bool> stateReplaced { false };
+
+private:
+    juce::AudioProcessorValueTreeState::ParameterLayout getParamLayout() const;
+
+    float sampleRate = 44100.0f;
+
+    std::atomic<float>* operatorParams[6][10] {};
+    std::atomic<float>* modParams[6][6] {};
+    std::atomic<float>* modeParam = nullptr;
+    std::atomic<float>* glideParam = nullptr;
+    std::atomic<float>* driftParam = nullptr;
+    std::atomic<float>* chorusTypeParam = nullptr;
+    std::atomic<float>* chorusMixParam = nullptr;
+    std::atomic<float>* reverbMixParam = nullptr;
+    std::atomic<float>* reverbSizeParam = nullptr;
+    std::atomic<float>* masterOutParam = nullptr;
+    std::atomic<float>* feedbackParam = nullptr;
+
+    friend struct KelvraAudioProcessorProbe;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvraAudioProcessor)
+};

@@ -1,0 +1,66 @@
+#include "engine/ValueTexts.h"
+
+#include <cfenv>
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace ValueTexts
+{
+juce::String fixed (float value, int decimals)
+{
+    std::ostringstream stream;
+    stream.imbue (std::locale::classic());
+    stream << std::fixed << std::setprecision (decimals) << static_cast<double> (value);
+    return juce::String (stream.str());
+}
+
+float roundHalfEven (float value)
+{
+    // nearbyint follows the current rounding mode; the default is to nearest, ties to even.
+    const auto previous = std::fegetround();
+    std::fesetround (FE_TONEAREST);
+    const auto rounded = std::nearbyint (value);
+    std::fesetround (previous);
+    return rounded;
+}
+
+static juce::String roundedInteger (float value)
+{
+    const auto rounded = roundHalfEven (value);
+    return juce::String (static_cast<long long> (rounded == 0.0f ? 0.0f : rounded));
+}
+
+juce::String ratioToText (float value, int) { return fixed (value, 2); }
+juce::String centsToText (float value, int) { return fixed (value, 1) + " ct"; }
+juce::String decibelsToText (float value, int) { return fixed (value, 1) + " dB"; }
+
+juce::String percentToText (float value, int)
+{
+    return roundedInteger (value * 100.0f) + "%";
+}
+
+juce::String timeToText (float value, int)
+{
+    if (value < 1.0f)
+        return roundedInteger (value * 1000.0f) + "ms";
+    return fixed (value, 2) + "s";
+}
+
+float textToNumber (const juce::String& text) { return text.getFloatValue(); }
+
+float textToPercent (const juce::String& text) { return text.getFloatValue() / 100.0f; }
+
+float textToTime (const juce::String& text)
+{
+    const auto number = text.getFloatValue();
+    return text.trimEnd().endsWithIgnoreCase ("ms") ? number / 1000.0f : number;
+}
+
+Family ratio() { return { ratioToText, textToNumber }; }
+Family cents() { return { centsToText, textToNumber }; }
+Family decibels() { return { decibelsToText, textToNumber }; }
+Family percent() { return { percentToText, textToPercent }; }
+Family time() { return { timeToText, textToTime }; }
+} // namespace ValueTexts

@@ -1,0 +1,6 @@
+#include "engine/KelvraAudioProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KelvraAudioProcessor();
+}

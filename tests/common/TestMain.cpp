@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
+
+#include <cstdlib>
+
+namespace
+{
+// Keeps JUCE's message manager alive for the whole run, so timers, async updaters
+// and components behave as in the application.
+class JuceEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override { juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void TearDown() override { juce.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    // Every run gets its own configuration folder, so tests never touch the user's files.
+    char configTemplate[] = "/tmp/kelvra-tests-XXXXXX";
+    if (const char* config = mkdtemp (configTemplate))
+        setenv ("XDG_CONFIG_HOME", config, 1);
+
+    ::testing::InitGoogleTest (&argc, argv);
+    ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+    const auto result = RUN_ALL_TESTS();
+    if (const char* config = std::getenv ("XDG_CONFIG_HOME"))
+        juce::File (config).deleteRecursively();
+    return result;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/KelvraAudioProcessor.h"
+
+// Read access to the processor's private members for the tests.
+struct KelvraAudioProcessorProbe
+{
+    explicit KelvraAudioProcessorProbe (KelvraAudioProcessor& p) : processor (p) {}
+
+    float sampleRate() const { return processor.sampleRate; }
+    std::atomic<float>* operatorParam (int op, int field) const { return processor.operatorParams[op - 1][field]; }
+    std::atomic<float>* modParam (int i, int j) const { return processor.modParams[i - 1][j - 1]; }
+    std::vector<std::atomic<float>*> globalParams() const
+    {
+        return { processor.modeParam, processor.glideParam, processor.driftParam, processor.chorusTypeParam,
+                 processor.chorusMixParam, processor.reverbMixParam, processor.reverbSizeParam,
+                 processor.masterOutParam, processor.feedbackParam };
+    }
+
+    KelvraAudioProcessor& processor;
+};
