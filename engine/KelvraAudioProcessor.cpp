@@ -2,6 +2,7 @@
 
 #include "engine/ParameterIds.h"
 #include "engine/ParameterStateCheck.h"
+#include "presets/PresetCategories.h"
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -62,8 +63,11 @@ static juce::PropertiesFile::Options propertiesFileOptions()
 KelvraAudioProcessor::KelvraAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       propertiesFile (getSettingsFilePath ("Kelvra"), propertiesFileOptions()),
-      valueTreeState (*this, nullptr, "Parameters", getParamLayout())
+      valueTreeState (*this, nullptr, "Parameters", getParamLayout()),
+      presetManager (valueTreeState, ".kvprst", "_kvprst", "Initial_Preset")
 {
+    presetManager.setCategories (PresetCategories::list(), categoryForPreset);
+
     for (int op = 1; op <= ParameterIds::numOperators; ++op)
         for (size_t field = 0; field < ParameterIds::operatorSuffixes.size(); ++field)
             if (! (op == 6 && field == ParameterIds::vel))
@@ -151,6 +155,11 @@ bool KelvraAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 {
     const auto output = layouts.getMainOutputChannelSet();
     return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+juce::String KelvraAudioProcessor::categoryForPreset (const juce::String& listName)
+{
+    return PresetCategories::categoryFor (listName);
 }
 
 void KelvraAudioProcessor::valueTreeRedirected (juce::ValueTree& tree)

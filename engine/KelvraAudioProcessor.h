@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "presets/PresetManager.h"
+
 #include <atomic>
 
 // The properties file of the given product: "Properties.bin" in Quorlane/<product>
@@ -51,9 +53,13 @@ public:
 
     void valueTreeRedirected (juce::ValueTree& treeWhichHasBeenChanged) override;
 
+    // The category of a factory preset's list name, "FX" for a name no category lists.
+    static juce::String categoryForPreset (const juce::String& listName);
+
     juce::PropertiesFile propertiesFile;
     juce::MidiKeyboardState keyboardState;
     juce::AudioProcessorValueTreeState valueTreeState;
+    quor::PresetManager presetManager;
 
     std::atomic<bool> stateReplaced { false };
 

@@ -1,0 +1,286 @@
+#include "presets/PresetManager.h"
+
+#include "engine/ParameterStateCheck.h"
+#include "resources/BinaryData.h"
+
+#include <algorithm>
+
+namespace quor
+{
+namespace
+{
+const juce::Identifier presetNameProperty { "presetName" };
+const juce::Identifier isDirtyProperty { "isDirty" };
+
+// Case-insensitive order: at the first differing character the upper-case forms
+// decide; a text that ends where the other goes on comes first.
+bool comesBefore (const juce::String& a, const juce::String& b)
+{
+    auto pa = a.getCharPointer();
+    auto pb = b.getCharPointer();
+
+    for (;;)
+    {
+        const auto ca = pa.getAndAdvance();
+        const auto cb = pb.getAndAdvance();
+
+        if (ca == cb)
+        {
+            if (ca == 0)
+                return false;
+            continue;
+        }
+
+        const auto ua = juce::CharacterFunctions::toUpperCase (ca);
+        const auto ub = juce::CharacterFunctions::toUpperCase (cb);
+        if (ua != ub)
+            return ua < ub;
+    }
+}
+
+// The file name without its extension: from just after the last path separator to
+// just before the last '.', when that '.' lies after the name's start.
+juce::String presetNameFromPath (const juce::String& path)
+{
+    const auto start = path.lastIndexOfChar (juce::File::getSeparatorChar()) + 1;
+    const auto dot = path.lastIndexOfChar ('.');
+    return dot > start ? path.substring (start, dot) : path.substring (start);
+}
+} // namespace
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state,
+                              const juce::String& extension,
+                              const juce::String& suffix,
+                              const juce::String& defaultName)
+    : valueTreeState (state),
+      fileExtension (extension),
+      resourceSuffix (suffix),
+      defaultPresetName (defaultName)
+{
+    auto& tree = valueTreeState.state;
+    tree.addListener (this);
+
+    if (! tree.hasProperty (presetNameProperty))
+        tree.setProperty (presetNameProperty, defaultPresetName, nullptr);
+    if (! tree.hasProperty (isDirtyProperty))
+        tree.setProperty (isDirtyProperty, false, nullptr);
+
+    currentPreset = tree.getProperty (presetNameProperty).toString();
+    dirty = tree.getProperty (isDirtyProperty);
+
+    buildFactoryPresetList();
+}
+
+PresetManager::~PresetManager()
+{
+    valueTreeState.state.removeListener (this);
+}
+
+void PresetManager::buildFactoryPresetList()
+{
+    presets.clear();
+
+    for (int i = 0; i < BinaryData::resourceCount; ++i)
+    {
+        const juce::String name (BinaryData::resourceNames[i]);
+        if (name.endsWith (resourceSuffix))
+            presets.add (name.dropLastCharacters (resourceSuffix.length()));
+    }
+
+    std::sort (presets.begin(), presets.end(), comesBefore);
+}
+
+void PresetManager::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    if (property == presetNameProperty || property == isDirtyProperty)
+        return;
+
+    setDirty (true);
+}
+
+void PresetManager::setDirty (bool shouldBeDirty)
+{
+    if (shouldBeDirty == dirty)
+        return;
+
+    dirty = shouldBeDirty;
+    valueTreeState.state.setProperty (isDirtyProperty, dirty, nullptr);
+
+    if (onDirtyChanged)
+        onDirtyChanged();
+}
+
+void PresetManager::valueTreeRedirected (juce::ValueTree& tree)
+{
+    tree.addListener (this);
+
+    currentPreset = tree.hasProperty (presetNameProperty) ? tree.getProperty (presetNameProperty).toString()
+                                                          : defaultPresetName;
+
+    const auto wasDirty = dirty;
+    dirty = tree.hasProperty (isDirtyProperty) && static_cast<bool> (tree.getProperty (isDirtyProperty));
+
+    if (onPresetChanged)
+        onPresetChanged();
+
+    if (dirty != wasDirty && onDirtyChanged)
+        onDirtyChanged();
+}
+
+void PresetManager::replaceState (const juce::XmlElement& xml, const juce::String& name)
+{
+    if (! xml.getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (xml);
+
+    // A value that is not a finite number would reach the audio thread as NaN.
+    if (! tree.isValid() || ! ParameterStateCheck::hasUsableValues (tree))
+        return;
+
+    tree.setProperty (presetNameProperty, name, nullptr);
+    valueTreeState.replaceState (tree);
+    setDirty (false);
+}
+
+void PresetManager::loadPreset (const juce::String& listName)
+{
+    if (listName.isEmpty())
+        return;
+
+    int size = 0;
+    const auto* data = BinaryData::getNamedResource ((listName + resourceSuffix).toRawUTF8(), size);
+    if (data == nullptr || size <= 0)
+        return;
+
+    if (const auto xml = juce::parseXML (juce::String::createStringFromData (data, size)))
+        replaceState (*xml, listName);
+}
+
+void PresetManager::loadPresetFromFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return;
+
+    if (const auto xml = juce::parseXML (file))
+        replaceState (*xml, presetNameFromPath (file.getFullPathName()));
+}
+
+void PresetManager::savePreset (const juce::File& file)
+{
+    const auto name = presetNameFromPath (file.getFullPathName());
+    valueTreeState.state.setProperty (presetNameProperty, name, nullptr);
+
+    const auto xml = valueTreeState.copyState().createXml();
+    if (xml == nullptr || ! xml->writeTo (file))
+        return;
+
+    currentPreset = name;
+    setDirty (false);
+
+    if (onPresetChanged)
+        onPresetChanged();
+}
+
+void PresetManager::setCategories (const juce::StringArray& categoryList,
+                                   std::function<juce::String (const juce::String&)> categoryFunction)
+{
+    categories = categoryList;
+    categoryOf = std::move (categoryFunction);
+
+    navigationCategories.clear();
+    for (const auto& category : categories)
+        if (category != "All")
+            navigationCategories.add (category);
+}
+
+const juce::StringArray& PresetManager::getCategories() const { return categories; }
+juce::String PresetManager::getCategoryFilter() const { return categoryFilter; }
+
+void PresetManager::setCategoryFilter (const juce::String& category)
+{
+    categoryFilter = category == "All" ? juce::String() : category;
+}
+
+juce::StringArray PresetManager::getPresetsInCategory (const juce::String& category) const
+{
+    juce::StringArray result;
+    if (! categoryOf || category.isEmpty())
+        return result;
+
+    for (const auto& preset : presets)
+        if (preset != defaultPresetName && categoryOf (preset) == category)
+            result.add (preset);
+
+    return result;
+}
+
+juce::StringArray PresetManager::getAllPresets() const { return presets; }
+juce::String PresetManager::getCurrentPreset() const { return currentPreset; }
+bool PresetManager::isDirty() const { return dirty; }
+juce::String PresetManager::getFileExtension() const { return fileExtension; }
+juce::String PresetManager::getResourceSuffix() const { return resourceSuffix; }
+juce::String PresetManager::getDefaultPresetName() const { return defaultPresetName; }
+
+// Moves the filter to the next (direction > 0) or previous category that has presets
+// and loads its first or last preset.
+void PresetManager::stepToCategory (int direction)
+{
+    const auto m = navigationCategories.size();
+    auto a = navigationCategories.indexOf (categoryFilter);
+
+    for (int tries = 0; tries < m; ++tries)
+    {
+        a = direction > 0 ? (a + 1) % m : (a - 1 + m) % m;
+        const auto list = getPresetsInCategory (navigationCategories[a]);
+        if (list.isEmpty())
+            continue;
+
+        categoryFilter = navigationCategories[a];
+        loadPreset (direction > 0 ? list[0] : list[list.size() - 1]);
+        return;
+    }
+}
+
+void PresetManager::loadNextPreset()
+{
+    const auto n = presets.size();
+    if (n == 0)
+        return;
+
+    if (categoryFilter.isNotEmpty() && categoryOf)
+    {
+        const auto list = getPresetsInCategory (categoryFilter);
+        const auto i = list.indexOf (currentPreset);
+        if (i + 1 < list.size())
+            loadPreset (list[i + 1]);
+        else
+            stepToCategory (+1);
+        return;
+    }
+
+    const auto i = presets.indexOf (currentPreset);
+    loadPreset (presets[(i + 1) % n]);
+}
+
+void PresetManager::loadPreviousPreset()
+{
+    const auto n = presets.size();
+    if (n == 0)
+        return;
+
+    if (categoryFilter.isNotEmpty() && categoryOf)
+    {
+        const auto list = getPresetsInCategory (categoryFilter);
+        const auto j = list.indexOf (currentPreset);
+        if (j > 0)
+            loadPreset (list[j - 1]);
+        else
+            stepToCategory (-1);
+        return;
+    }
+
+    const auto i = presets.indexOf (currentPreset);
+    loadPreset (presets[(i - 1 + n) % n]);
+}
+} // namespace quor

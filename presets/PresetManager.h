@@ -1,0 +1,70 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace quor
+{
+// The model behind the preset interface: keeps the current preset's name and its
+// dirty flag as the properties "presetName" and "isDirty" of the parameter state's
+// tree, lists the embedded factory presets, loads and saves preset files, and steps
+// through the presets, within a category while a category filter is set.
+// Message thread only.
+class PresetManager : public juce::ValueTree::Listener
+{
+public:
+    PresetManager (juce::AudioProcessorValueTreeState& state,
+                   const juce::String& fileExtension,
+                   const juce::String& resourceSuffix,
+                   const juce::String& defaultPresetName);
+    ~PresetManager() override;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    void setCategories (const juce::StringArray& categoryList,
+                        std::function<juce::String (const juce::String&)> categoryFunction);
+    const juce::StringArray& getCategories() const;
+    juce::String getCategoryFilter() const;
+    void setCategoryFilter (const juce::String& category);
+    juce::StringArray getPresetsInCategory (const juce::String& category) const;
+
+    juce::StringArray getAllPresets() const;
+    juce::String getCurrentPreset() const;
+    bool isDirty() const;
+    void setDirty (bool shouldBeDirty);
+
+    juce::String getFileExtension() const;
+    juce::String getResourceSuffix() const;
+    juce::String getDefaultPresetName() const;
+
+    void loadPreset (const juce::String& listName);
+    void loadPresetFromFile (const juce::File& file);
+    void savePreset (const juce::File& file);
+    void loadPreviousPreset();
+    void loadNextPreset();
+
+    std::function<void()> onPresetChanged;
+    std::function<void()> onDirtyChanged;
+
+private:
+    void buildFactoryPresetList();
+    void replaceState (const juce::XmlElement& xml, const juce::String& name);
+    void stepToCategory (int direction);
+
+    juce::AudioProcessorValueTreeState& valueTreeState;
+    juce::String currentPreset;
+    bool dirty = false;
+    juce::String fileExtension;
+    juce::String resourceSuffix;
+    juce::String defaultPresetName;
+    juce::StringArray presets;
+    juce::StringArray categories;
+    std::function<juce::String (const juce::String&)> categoryOf;
+    juce::StringArray navigationCategories;
+    juce::String categoryFilter;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PresetManager)
+};
+} // namespace quor
