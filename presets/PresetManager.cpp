@@ -11,6 +11,9 @@ namespace
 {
 const juce::Identifier presetNameProperty { "presetName" };
 const juce::Identifier isDirtyProperty { "isDirty" };
+const juce::Identifier paramType { "PARAM" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
 
 // Case-insensitive order: at the first differing character the upper-case forms
 // decide; a text that ends where the other goes on comes first.
@@ -137,6 +140,19 @@ void PresetManager::replaceState (const juce::XmlElement& xml, const juce::Strin
     // A value that is not a finite number would reach the audio thread as NaN.
     if (! tree.isValid() || ! ParameterStateCheck::hasUsableValues (tree))
         return;
+
+    // A parameter that the preset lacks keeps its current value.
+    for (auto* parameter : valueTreeState.processor.getParameters())
+    {
+        const auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
+        if (withId == nullptr || tree.getChildWithProperty (idProperty, withId->paramID).isValid())
+            continue;
+
+        juce::ValueTree child (paramType);
+        child.setProperty (idProperty, withId->paramID, nullptr);
+        child.setProperty (valueProperty, valueTreeState.getRawParameterValue (withId->paramID)->load(), nullptr);
+        tree.appendChild (child, nullptr);
+    }
 
     tree.setProperty (presetNameProperty, name, nullptr);
     valueTreeState.replaceState (tree);

@@ -1,0 +1,195 @@
+#include "PresetRecipe.h"
+
+#include "engine/ParameterIds.h"
+
+#include <map>
+
+bool PresetRecipe::sets (const juce::String& id) const
+{
+    for (const auto& setting : settings)
+        if (setting.id == id)
+            return true;
+    return false;
+}
+
+namespace
+{
+const std::map<juce::String, float> namedValues {
+    { "sine", 0.0f }, { "triangle", 1.0f }, { "saw", 2.0f }, { "square", 3.0f }, { "noise", 4.0f },
+    { "poly", 0.0f }, { "mono", 1.0f },
+    { "I", 0.0f }, { "II", 1.0f }, { "I+II", 2.0f },
+};
+
+bool isNumber (const juce::String& token)
+{
+    return token.isNotEmpty() && token.containsOnly ("0123456789.-+e");
+}
+
+bool readValue (const juce::String& token, float& value)
+{
+    if (const auto named = namedValues.find (token); named != namedValues.end())
+    {
+        value = named->second;
+        return true;
+    }
+    if (! isNumber (token))
+        return false;
+    value = token.getFloatValue();
+    return true;
+}
+
+juce::String globalId (const juce::String& key)
+{
+    if (key == "feedback")
+        return ParameterIds::feedback;
+    for (const auto& id : { ParameterIds::mode, ParameterIds::glide, ParameterIds::drift, ParameterIds::chorusType,
+                            ParameterIds::chorusMix, ParameterIds::reverbMix, ParameterIds::reverbSize,
+                            ParameterIds::masterOut })
+        if (key == id)
+            return id;
+    return {};
+}
+
+bool isOperatorSuffix (const juce::String& key)
+{
+    for (const auto* suffix : ParameterIds::operatorSuffixes)
+        if (key == suffix)
+            return true;
+    return false;
+}
+
+// Reads "key value key value ..." (and "env A D S R") after the line's first token.
+bool readOperatorLine (const juce::StringArray& tokens, int op, PresetRecipe& recipe, juce::String& error)
+{
+    for (int t = 1; t < tokens.size();)
+    {
+        const auto key = tokens[t];
+        if (key == "env")
+        {
+            if (t + 4 >= tokens.size())
+            {
+                error = "env needs four values";
+                return false;
+            }
+            const char* stages[] { "attack", "decay", "sustain", "release" };
+            for (int s = 0; s < 4; ++s)
+            {
+                float value = 0.0f;
+                if (! readValue (tokens[t + 1 + s], value))
+                {
+                    error = "bad env value '" + tokens[t + 1 + s] + "'";
+                    return false;
+                }
+                recipe.settings.push_back ({ ParameterIds::op (op, stages[s]), value });
+            }
+            t += 5;
+            continue;
+        }
+
+        float value = 0.0f;
+        if (t + 1 >= tokens.size() || ! isOperatorSuffix (key) || (key == "vel" && op == 6)
+            || ! readValue (tokens[t + 1], value))
+        {
+            error = "bad operator setting '" + key + " " + tokens[t + 1] + "'";
+            return false;
+        }
+        recipe.settings.push_back ({ ParameterIds::op (op, key.toRawUTF8()), value });
+        t += 2;
+    }
+    return true;
+}
+
+bool readModLine (const juce::StringArray& tokens, PresetRecipe& recipe, juce::String& error)
+{
+    for (int t = 1; t < tokens.size(); t += 2)
+    {
+        const auto route = tokens[t];
+        const auto from = route.upToFirstOccurrenceOf (">", false, false).getIntValue();
+        const auto to = route.fromFirstOccurrenceOf (">", false, false).getIntValue();
+        float value = 0.0f;
+        if (t + 1 >= tokens.size() || ! route.contains (">") || from < 2 || from > 6 || to < 1 || to >= from || ! readValue (tokens[t + 1], value))
+        {
+            error = "bad modulation '" + route + " " + tokens[t + 1] + "'";
+            return false;
+        }
+        recipe.settings.push_back ({ ParameterIds::mod (from, to), value });
+    }
+    return true;
+}
+
+bool readGlobalLine (const juce::StringArray& tokens, PresetRecipe& recipe, juce::String& error)
+{
+    for (int t = 1; t < tokens.size(); t += 2)
+    {
+        const auto id = globalId (tokens[t]);
+        float value = 0.0f;
+        if (t + 1 >= tokens.size() || id.isEmpty() || ! readValue (tokens[t + 1], value))
+        {
+            error = "bad global setting '" + tokens[t] + " " + tokens[t + 1] + "'";
+            return false;
+        }
+        recipe.settings.push_back ({ id, value });
+    }
+    return true;
+}
+} // namespace
+
+bool parseRecipes (const juce::String& text, std::vector<PresetRecipe>& recipes, juce::String& error)
+{
+    const auto lines = juce::StringArray::fromLines (text);
+
+    for (int lineIndex = 0; lineIndex < lines.size(); ++lineIndex)
+    {
+        const auto line = lines[lineIndex].upToFirstOccurrenceOf ("#", false, false).trim();
+        if (line.isEmpty())
+            continue;
+
+        const auto fail = [&] (const juce::String& message)
+        {
+            error = "line " + juce::String (lineIndex + 1) + ": " + message;
+            return false;
+        };
+
+        if (line.startsWith ("preset "))
+        {
+            PresetRecipe recipe;
+            recipe.fileName = line.fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+            auto flags = juce::StringArray::fromTokens (line.fromLastOccurrenceOf ("\"", false, false), false);
+            flags.removeEmptyStrings();
+            if (recipe.fileName.isEmpty() || flags.isEmpty() || (flags[0] != "dirty" && flags[0] != "clean"))
+                return fail ("expected: preset \"Name\" dirty|clean [op6vel value]");
+            recipe.dirty = flags[0] == "dirty";
+            if (flags.size() == 3 && flags[1] == "op6vel" && isNumber (flags[2]))
+            {
+                recipe.hasOp6Vel = true;
+                recipe.op6Vel = flags[2].getFloatValue();
+            }
+            else if (flags.size() != 1)
+                return fail ("unknown preset flags");
+            recipes.push_back (recipe);
+            continue;
+        }
+
+        if (recipes.empty())
+            return fail ("setting before the first preset");
+
+        auto tokens = juce::StringArray::fromTokens (line, false);
+        tokens.removeEmptyStrings();
+        auto& recipe = recipes.back();
+        juce::String lineError;
+        bool ok = false;
+        if (tokens[0].length() == 3 && tokens[0].startsWith ("op") && tokens[0].getLastCharacter() >= '1'
+            && tokens[0].getLastCharacter() <= '6')
+            ok = readOperatorLine (tokens, tokens[0].getTrailingIntValue(), recipe, lineError);
+        else if (tokens[0] == "mod")
+            ok = readModLine (tokens, recipe, lineError);
+        else if (tokens[0] == "global")
+            ok = readGlobalLine (tokens, recipe, lineError);
+        else
+            lineError = "unknown line kind '" + tokens[0] + "'";
+
+        if (! ok)
+            return fail (lineError);
+    }
+    return true;
+}

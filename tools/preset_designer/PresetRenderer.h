@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/KelvraAudioProcessor.h"
+
+#include <vector>
+
+// Plays notes on a processor as a musician would audition a preset: every note
+// starts at once, is held for holdSeconds and then released; rendering goes on to
+// totalSeconds. The processor is prepared afresh (stereo, 44100 Hz, 512-sample blocks).
+namespace PresetRenderer
+{
+inline constexpr double sampleRate = 44100.0;
+inline constexpr int blockSize = 512;
+
+juce::AudioBuffer<float> render (KelvraAudioProcessor& processor, const std::vector<int>& notes, int velocity,
+                                 double holdSeconds, double totalSeconds);
+
+struct Measurement
+{
+    bool finite = true;
+    float peak = 0.0f;
+    // Time from the first sample until the signal stays below peak - 60 dB for good.
+    double secondsTo60dB = 0.0;
+};
+
+Measurement measure (const juce::AudioBuffer<float>& audio);
+
+// The audition of the factory set: a C major chord at C4, or a single C2 for basses.
+inline const std::vector<int> chordC4 { 60, 64, 67 };
+inline const std::vector<int> noteC2 { 36 };
+} // namespace PresetRenderer
