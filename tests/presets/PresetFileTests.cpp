@@ -233,7 +233,7 @@ TEST (FactoryPresetFiles, NamesFlagsAndChildren)
 TEST (FactoryPresetFiles, InitialPresetIsTheDefaultStateAsSaved)
 {
     KelvraAudioProcessor processor;
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("initial", "");
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("initial-" + juce::Uuid().toString());
     folder.createDirectory();
 
     processor.presetManager.setDirty (true);

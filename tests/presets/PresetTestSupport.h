@@ -46,7 +46,7 @@ protected:
     KelvraAudioProcessor processor;
     int presetChanges = 0;
     int dirtyChanges = 0;
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("presets", "") };
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("presets-" + juce::Uuid().toString()) };
 };
 
 // A preset resource's text.

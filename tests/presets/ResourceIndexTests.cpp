@@ -168,7 +168,7 @@ protected:
 
     juce::File header() const { return folder.getChildFile ("BinaryData.h"); }
 
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("index", "") };
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("index-" + juce::Uuid().toString()) };
 };
 
 TEST_F (ResourceIndexGenerator, RefusesNamesWhoseHashesCollide)
