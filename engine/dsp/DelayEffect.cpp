@@ -157,7 +157,9 @@ void DelayEffect::evaluateTaps (Channel& ch, float& feedback, float& wet)
             ch.currentDelay = delay;
         }
 
-        const float s = ch.buffer.read (delay * tap.timeFactor * sampleRate);
+        // Under one sample the read would interpolate towards the oldest slot of the
+        // memory; such taps read the newest sample instead.
+        const float s = ch.buffer.read (std::max (delay * tap.timeFactor * sampleRate, 1.0f));
         wetSum += s * tap.gain;
         if (tap.feedsBack)
             feedbackSum += s * tap.gain;

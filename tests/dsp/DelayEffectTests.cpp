@@ -86,6 +86,21 @@ TEST (DelayEffect, TapsSumInOrderAndOnlyFeedingTapsFeedBack)
         ASSERT_NEAR (fx.processSample (0, n == 0 ? 1.0f : 0.0f), expected[n], 1.0e-6f) << n;
 }
 
+TEST (DelayEffect, TapsShorterThanOneSampleReadTheNewestSample)
+{
+    for (const float timeFactor : { 0.0f, 0.5f / static_cast<float> (halfSecond) })
+    {
+        quor::DelayEffect fx (1, 1.0f, { Tap { timeFactor, 1.0f, false } }, 0.0f, 1.0f, 0.0f, false);
+        fx.prepare (rate);
+        for (int n = 0; n < 3000; ++n) // fills the whole memory, so the oldest slot holds a sample
+        {
+            const float x = static_cast<float> (n + 1);
+            const float y = fx.processSample (0, x);
+            ASSERT_EQ (y, static_cast<float> (n)) << n;
+        }
+    }
+}
+
 std::vector<std::pair<float, float>> stereoImpulse (quor::DelayEffect& fx, int length)
 {
     std::vector<std::pair<float, float>> out;
