@@ -1,4 +1,5 @@
 #include "engine/dsp/AnalogPrototypes.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <cmath>
 
@@ -83,7 +84,7 @@ std::function<float (float)> makeMagnitudeResponse (TransferFunction h)
 
 void plotMagnitudeResponse (const TransferFunction& h, float* output, size_t count, float maxFrequency, bool logarithmic)
 {
-    if (output == nullptr || ! h || ! (maxFrequency > 0.0f) || ! std::isfinite (maxFrequency))
+    if (output == nullptr || ! h || ! isPositiveFinite (maxFrequency))
         return;
 
     const auto magnitudeAt = makeMagnitudeResponse (h);

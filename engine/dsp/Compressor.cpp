@@ -1,4 +1,5 @@
 #include "engine/dsp/Compressor.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +8,6 @@ namespace quor
 {
 namespace
 {
-bool isValidTime (float seconds) { return seconds >= 0.0f && std::isfinite (seconds); }
-
 float smoothingFactor (float seconds, float rate)
 {
     // Same convention as the envelope follower: 36.8 % of a step is left after the time.
@@ -19,8 +18,8 @@ float smoothingFactor (float seconds, float rate)
 Compressor::Compressor (std::initializer_list<ChannelProperties> channels, bool isEnabled, bool useAutoMakeUp, bool useLookAhead,
                         bool averageKeys, float thresholdDb, float newRatio, float kneeDb, float attack, float release,
                         float lookAheadTime, float maxLookAheadTime)
-    : lookAhead (isValidTime (lookAheadTime) ? lookAheadTime : 0.0f),
-      maxLookAhead (isValidTime (maxLookAheadTime) ? maxLookAheadTime : 0.0f),
+    : lookAhead (isNonNegativeFinite (lookAheadTime) ? lookAheadTime : 0.0f),
+      maxLookAhead (isNonNegativeFinite (maxLookAheadTime) ? maxLookAheadTime : 0.0f),
       channelProperties (channels),
       activeChannels (channels.size(), true),
       enabled (isEnabled),
@@ -29,9 +28,9 @@ Compressor::Compressor (std::initializer_list<ChannelProperties> channels, bool 
       averageKeyChannels (averageKeys),
       threshold (std::isfinite (thresholdDb) ? thresholdDb : 0.0f),
       ratio (newRatio >= 1.0f && ! std::isnan (newRatio) ? newRatio : 1.0f),
-      kneeWidth (kneeDb >= 0.0f && std::isfinite (kneeDb) ? kneeDb : 0.0f),
-      attackTime (isValidTime (attack) ? attack : 0.0f),
-      releaseTime (isValidTime (release) ? release : 0.0f),
+      kneeWidth (isNonNegativeFinite (kneeDb) ? kneeDb : 0.0f),
+      attackTime (isNonNegativeFinite (attack) ? attack : 0.0f),
+      releaseTime (isNonNegativeFinite (release) ? release : 0.0f),
       frameScratch (channels.size(), 0.0f)
 {
     lookAhead = std::min (lookAhead, maxLookAhead);
@@ -45,7 +44,7 @@ Compressor::Compressor (std::initializer_list<ChannelProperties> channels, bool 
 
 void Compressor::prepare (float newSampleRate)
 {
-    if (! (newSampleRate > 0.0f) || ! std::isfinite (newSampleRate))
+    if (! isPositiveFinite (newSampleRate))
         return;
 
     sampleRate = newSampleRate;
@@ -56,7 +55,7 @@ void Compressor::prepare (float newSampleRate)
 
 void Compressor::setLookAhead (float seconds)
 {
-    if (! isValidTime (seconds))
+    if (! isNonNegativeFinite (seconds))
         return;
 
     lookAhead = std::min (seconds, maxLookAhead);
@@ -66,7 +65,7 @@ void Compressor::setLookAhead (float seconds)
 
 void Compressor::setMaxLookAhead (float seconds)
 {
-    if (! isValidTime (seconds))
+    if (! isNonNegativeFinite (seconds))
         return;
 
     maxLookAhead = seconds;
@@ -87,7 +86,7 @@ void Compressor::updateLookAheadBuffers()
 
 void Compressor::setAttackTime (float seconds)
 {
-    if (isValidTime (seconds) && std::abs (seconds - attackTime) > 1.0e-8f)
+    if (isNonNegativeFinite (seconds) && std::abs (seconds - attackTime) > 1.0e-8f)
     {
         attackTime = seconds;
         updateCoefficients();
@@ -96,7 +95,7 @@ void Compressor::setAttackTime (float seconds)
 
 void Compressor::setReleaseTime (float seconds)
 {
-    if (isValidTime (seconds) && std::abs (seconds - releaseTime) > 1.0e-8f)
+    if (isNonNegativeFinite (seconds) && std::abs (seconds - releaseTime) > 1.0e-8f)
     {
         releaseTime = seconds;
         updateCoefficients();
@@ -117,7 +116,7 @@ void Compressor::setRatio (float newRatio)
 
 void Compressor::setKneeWidth (float decibels)
 {
-    if (decibels >= 0.0f && std::isfinite (decibels))
+    if (isNonNegativeFinite (decibels))
         kneeWidth = decibels;
 }
 

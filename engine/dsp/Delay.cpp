@@ -1,4 +1,5 @@
 #include "engine/dsp/Delay.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ Delay::Delay (float maxDelay, float delay, float feedbackGain, float direct, flo
 
 void Delay::prepare (float newSampleRate)
 {
-    if (! (newSampleRate > 0.0f) || ! std::isfinite (newSampleRate))
+    if (! isPositiveFinite (newSampleRate))
         return;
 
     sampleRate = newSampleRate;
@@ -36,7 +37,7 @@ void Delay::setDelayTime (float seconds) { delayTime = seconds; }
 
 void Delay::setMaxDelayTime (float seconds)
 {
-    if (! (seconds >= 0.0f) || ! std::isfinite (seconds))
+    if (! isNonNegativeFinite (seconds))
         return;
 
     maxDelayTime = seconds;

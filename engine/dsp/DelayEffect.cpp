@@ -1,4 +1,5 @@
 #include "engine/dsp/DelayEffect.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +9,9 @@ namespace quor
 DelayEffect::DelayEffect (size_t numChannels, float maxDelay, std::vector<Tap> tapList, float dry, float wet, float feedback,
                           bool enableFilters, bool usePingPong, float smoothingTime)
     : pingPong (usePingPong),
-      delaySmoothingTime (smoothingTime >= 0.0f && std::isfinite (smoothingTime) ? smoothingTime : 0.0f),
+      delaySmoothingTime (isNonNegativeFinite (smoothingTime) ? smoothingTime : 0.0f),
       taps (std::move (tapList)),
-      maxDelayTime (maxDelay >= 0.0f && std::isfinite (maxDelay) ? maxDelay : 0.0f),
+      maxDelayTime (isNonNegativeFinite (maxDelay) ? maxDelay : 0.0f),
       dryMix (dry),
       wetMix (wet),
       feedbackGain (feedback),
@@ -53,7 +54,7 @@ void DelayEffect::endRamps()
 
 void DelayEffect::prepare (float newSampleRate)
 {
-    if (! (newSampleRate > 0.0f) || ! std::isfinite (newSampleRate))
+    if (! isPositiveFinite (newSampleRate))
         return;
 
     sampleRate = newSampleRate;
@@ -89,7 +90,7 @@ void DelayEffect::initializeFilters()
 
 void DelayEffect::setDelaySmoothingTime (float seconds)
 {
-    if (! (seconds >= 0.0f) || ! std::isfinite (seconds))
+    if (! isNonNegativeFinite (seconds))
         return;
 
     delaySmoothingTime = seconds;

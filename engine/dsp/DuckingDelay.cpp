@@ -1,4 +1,5 @@
 #include "engine/dsp/DuckingDelay.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,7 @@ DuckingDelay::DuckingDelay (size_t numChannels, float maxDelay, std::vector<Tap>
                             bool enableFilters, bool usePingPong, float smoothingTime, float lookaheadTime, float thresholdLevel,
                             float duckDepth)
     : DelayEffect (numChannels, maxDelay, std::move (tapList), dry, wet, feedback, enableFilters, usePingPong, smoothingTime),
-      lookahead (lookaheadTime >= 0.0f && std::isfinite (lookaheadTime) ? lookaheadTime : 0.0f),
+      lookahead (isNonNegativeFinite (lookaheadTime) ? lookaheadTime : 0.0f),
       threshold (thresholdLevel),
       depth (std::isfinite (duckDepth) ? std::clamp (duckDepth, 0.0f, 1.0f) : 0.0f)
 {
@@ -21,7 +22,7 @@ DuckingDelay::DuckingDelay (size_t numChannels, float maxDelay, std::vector<Tap>
 
 void DuckingDelay::prepare (float newSampleRate)
 {
-    if (! (newSampleRate > 0.0f) || ! std::isfinite (newSampleRate))
+    if (! isPositiveFinite (newSampleRate))
         return;
 
     DelayEffect::prepare (newSampleRate);
@@ -71,7 +72,7 @@ void DuckingDelay::setPeakReleaseTime (float seconds)
 
 void DuckingDelay::setLookahead (float seconds)
 {
-    if (! (seconds >= 0.0f) || ! std::isfinite (seconds))
+    if (! isNonNegativeFinite (seconds))
         return;
     lookahead = seconds;
     allocateLookahead();

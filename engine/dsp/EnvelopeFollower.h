@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/dsp/ValueChecks.h"
+
 #include <cmath>
 
 namespace quor
@@ -33,7 +35,7 @@ public:
 
     void prepare (float rate)
     {
-        if (! (rate > 0.0f) || ! std::isfinite (rate))
+        if (! isPositiveFinite (rate))
             return;
         sampleRate = rate;
         envelope = 0.0f;

@@ -1,4 +1,5 @@
 #include "engine/dsp/FilterBankLR.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,7 @@ FilterBankLR::FilterBankLR (const std::vector<float>& frequencies) : crossoverFr
 
 void FilterBankLR::prepare (float sampleRate)
 {
-    if (! (sampleRate > 0.0f) || ! std::isfinite (sampleRate))
+    if (! isPositiveFinite (sampleRate))
         return;
 
     const size_t n = crossoverFrequencies.size();

@@ -1,4 +1,5 @@
 #include "engine/dsp/ModulatedDelay.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +9,7 @@ namespace quor
 {
 namespace
 {
-float validTime (float seconds) { return seconds >= 0.0f && std::isfinite (seconds) ? seconds : 0.0f; }
+float validTime (float seconds) { return isNonNegativeFinite (seconds) ? seconds : 0.0f; }
 } // namespace
 
 ModulatedDelay::ModulatedDelay (size_t numChannels, float centre, float modulationDepth, float dry, float rateHz, float feedbackGain,
@@ -33,7 +34,7 @@ void ModulatedDelay::setNumChannels (size_t count)
 
 void ModulatedDelay::prepare (float newSampleRate)
 {
-    if (! (newSampleRate > 0.0f) || ! std::isfinite (newSampleRate))
+    if (! isPositiveFinite (newSampleRate))
         return;
 
     sampleRate = newSampleRate;

@@ -1,4 +1,5 @@
 #include "engine/dsp/Oscillator.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,7 +60,7 @@ void Oscillator::advance() noexcept
 
 void Oscillator::setSampleRate (float rate)
 {
-    if (! (rate > 0.0f) || ! std::isfinite (rate))
+    if (! isPositiveFinite (rate))
         return;
 
     phase = 0.0f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/dsp/ProcessorArray.h"
+#include "engine/dsp/ValueChecks.h"
 #include "engine/dsp/RingBuffer.h"
 #include "engine/dsp/SchroederElements.h"
 
@@ -31,7 +32,7 @@ public:
 
     void prepare (float newSampleRate)
     {
-        if (! (newSampleRate > 0.0f) || ! std::isfinite (newSampleRate))
+        if (! isPositiveFinite (newSampleRate))
             return;
 
         sampleRate = newSampleRate;

@@ -1,4 +1,5 @@
 #include "engine/dsp/ZVAFilter.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <numbers>
@@ -17,7 +18,7 @@ void ZVAFilter<1>::setCutoff (float hertz)
 void ZVAFilter<1>::prepare (float newSampleRate)
 {
     state = secondState = 0.0f;
-    if (! (newSampleRate > 0.0f) || ! std::isfinite (newSampleRate))
+    if (! isPositiveFinite (newSampleRate))
         return;
 
     sampleRate = newSampleRate;
