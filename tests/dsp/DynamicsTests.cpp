@@ -177,6 +177,40 @@ TEST (Compressor, KeyOnlyAndInactiveChannelsAreNotScaled)
     EXPECT_NEAR (frame[1], 0.1f * std::pow (10.0f, -15.0f / 20.0f), 1.0e-4f);
 }
 
+TEST (Compressor, SwitchesSelectKeyAveragingBypassAndLookAhead)
+{
+    struct SwitchCase { bool enabled; bool lookAhead; bool average; float keyLevelDb; };
+    for (const auto c : { SwitchCase { true, false, false, 0.0f },
+                          SwitchCase { true, false, true, 20.0f * std::log10 (std::sqrt (0.5f)) }, // RMS of 1 and 0
+                          SwitchCase { false, false, false, 0.0f } })
+    {
+        quor::Compressor comp ({ { true, false }, { true, false }, { false, true } }, c.enabled, false, c.lookAhead, c.average,
+                               -20.0f, 4.0f, 0.0f, 0.001f, 0.05f, 0.01f, 0.02f);
+        comp.prepare (1000.0f);
+        std::vector<float> frame (3);
+        for (int n = 0; n < 5000; ++n)
+        {
+            frame = { 1.0f, 0.0f, 0.1f };
+            comp.processFrame (frame.data());
+        }
+        const float reduction = c.enabled ? (-20.0f + (c.keyLevelDb + 20.0f) / 4.0f) - c.keyLevelDb : 0.0f;
+        EXPECT_NEAR (frame[2], 0.1f * std::pow (10.0f, reduction / 20.0f), 1.0e-4f) << c.enabled << c.average;
+    }
+
+    // With look-ahead on, a disabled compressor still delays, so the latency stays the same.
+    quor::Compressor delayed ({ {} }, false, false, true, false, -20.0f, 4.0f, 0.0f, 0.001f, 0.05f, 0.01f, 0.02f);
+    delayed.prepare (1000.0f);
+    std::vector<float> out;
+    for (int n = 0; n < 20; ++n)
+    {
+        float x = n == 0 ? 1.0f : 0.0f;
+        delayed.processFrame (&x);
+        out.push_back (x);
+    }
+    EXPECT_EQ (out[0], 0.0f);
+    EXPECT_FLOAT_EQ (out[10], 1.0f);
+}
+
 constexpr float exactRate = 1024.0f;
 
 TEST (Compressor, LookAheadDelaysTheSignal)
