@@ -13,7 +13,8 @@ namespace quor
 // gain is 1 - depth, otherwise 1; the gain in use moves to its target with the
 // envelope attack (down) and release (up) times. The dry signal and the signal fed
 // to the delay are delayed by the look-ahead, so the ducking starts just before
-// a loud onset is heard.
+// a loud onset is heard. Ducking runs in this class's process; the inherited
+// per-sample calls process the plain delay.
 class DuckingDelay : public DelayEffect
 {
 public:
