@@ -9,7 +9,7 @@ namespace artwork
 class ArtworkFont
 {
 public:
-    // Loads the file; isValid() tells whether it gave a typeface.
+    // Loads the file; isValid() tells whether it held a font.
     explicit ArtworkFont (const juce::File& trueTypeFile);
 
     bool isValid() const { return typeface != nullptr; }
