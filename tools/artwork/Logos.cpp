@@ -21,33 +21,58 @@ void drawTile (juce::Graphics& g, juce::Rectangle<float> area)
     g.drawRoundedRectangle (area.reduced (line * 0.5f), corner, line);
 }
 
-// The Q: a ring and a tail through its lower right, the tail cut free of the ring
-// by a thin gap in the tile's colour.
-void drawMark (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour gapColour)
+// The Q: a ring and a tail through its lower right, with a transparent gap cut
+// into the ring on both sides of the tail. Drawn on its own layer so the gap
+// shows whatever lies below.
+void drawMark (juce::Graphics& g, juce::Rectangle<int> bounds, juce::Point<float> centre, float radius)
 {
     const auto thickness = radius * 0.31f;
     const auto tailAngle = juce::MathConstants<float>::pi * 0.75f;
-    const juce::PathStrokeType ringStroke (thickness);
-    const juce::PathStrokeType tailStroke (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-
-    juce::Path ring;
-    ring.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, 0.0f, juce::MathConstants<float>::twoPi, true);
-    ring.closeSubPath();
+    const auto local = centre - bounds.getPosition().toFloat();
 
     juce::Path tail;
-    tail.startNewSubPath (centre.getPointOnCircumference (radius * 0.38f, tailAngle));
-    tail.lineTo (centre.getPointOnCircumference (radius * 1.62f, tailAngle));
+    tail.startNewSubPath (local.getPointOnCircumference (radius * 0.38f, tailAngle));
+    tail.lineTo (local.getPointOnCircumference (radius * 1.62f, tailAngle));
 
-    juce::ColourGradient accent (palette::accent.brighter (0.25f), centre.translated (-radius, -radius),
-                                 palette::accent.darker (0.2f), centre.translated (radius, radius), false);
-    g.setGradientFill (accent);
-    g.strokePath (ring, ringStroke);
+    const juce::ColourGradient accent (palette::accent.brighter (0.25f), local.translated (-radius, -radius),
+                                       palette::accent.darker (0.2f), local.translated (radius, radius), false);
 
-    g.setColour (gapColour);
-    g.strokePath (tail, juce::PathStrokeType (thickness * 1.9f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    juce::Image layer (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+    {
+        juce::Graphics lg (layer);
+        juce::Path ring;
+        ring.addEllipse (local.x - radius, local.y - radius, radius * 2.0f, radius * 2.0f);
+        lg.setGradientFill (accent);
+        lg.strokePath (ring, juce::PathStrokeType (thickness));
+    }
 
-    g.setGradientFill (accent);
-    g.strokePath (tail, tailStroke);
+    juce::Image gap (juce::Image::SingleChannel, bounds.getWidth(), bounds.getHeight(), true);
+    {
+        juce::Graphics mg (gap);
+        mg.setColour (juce::Colours::white);
+        mg.strokePath (tail, juce::PathStrokeType (thickness * 1.9f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    {
+        const juce::Image::BitmapData pixels (layer, juce::Image::BitmapData::readWrite);
+        const juce::Image::BitmapData cut (gap, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < layer.getHeight(); ++y)
+            for (int x = 0; x < layer.getWidth(); ++x)
+            {
+                const auto keep = 1.0f - cut.getPixelColour (x, y).getFloatAlpha();
+                const auto c = pixels.getPixelColour (x, y);
+                pixels.setPixelColour (x, y, c.withAlpha (c.getFloatAlpha() * keep));
+            }
+    }
+
+    {
+        juce::Graphics lg (layer);
+        lg.setGradientFill (accent);
+        lg.strokePath (tail, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    }
+
+    g.setOpacity (1.0f);
+    g.drawImageAt (layer, bounds.getX(), bounds.getY());
 }
 } // namespace
 
@@ -57,7 +82,7 @@ juce::Image drawQuorlaneLogo()
     juce::Graphics g (image);
     const juce::Rectangle<float> tile (4.0f, 4.0f, 120.0f, 120.0f);
     drawTile (g, tile);
-    drawMark (g, tile.getCentre().translated (-4.0f, -4.0f), 31.0f, juce::Colour (0xff2c353e));
+    drawMark (g, image.getBounds(), tile.getCentre().translated (-4.0f, -4.0f), 31.0f);
     return image;
 }
 
@@ -67,7 +92,7 @@ juce::Image drawQuorLogo (const ArtworkFont& font)
     juce::Graphics g (image);
     const juce::Rectangle<float> tile (12.0f, 12.0f, 488.0f, 488.0f);
     drawTile (g, tile);
-    drawMark (g, { 242.0f, 206.0f }, 104.0f, juce::Colour (0xff313a44));
+    drawMark (g, image.getBounds(), { 242.0f, 206.0f }, 104.0f);
 
     g.setColour (palette::text);
     g.setFont (font.withHeight (50.0f, 0.28f));

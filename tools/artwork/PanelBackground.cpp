@@ -77,6 +77,10 @@ private:
         divider (presetArea.getRight() - buttonWidth, presetArea);
         divider (fileArea.getCentreX(), fileArea);
 
+        // The previous and next buttons carry no text: their arrows are part of the panel.
+        chevron (presetArea.withWidth (buttonWidth).getCentre(), -1.0f);
+        chevron (presetArea.withLeft (presetArea.getRight() - buttonWidth).getCentre(), 1.0f);
+
         label ("Master", Rect (1300.0f, 66.0f - labelHeight, 128.0f, labelHeight * 2.0f), juce::Justification::centredRight);
     }
 
@@ -122,6 +126,26 @@ private:
             well (Rect (x, 580.1f, 64.5f, 30.7f), 8.0f);
 
         label ("Wave", Rect (40.0f, 580.1f, 108.0f, 30.7f), juce::Justification::centredRight);
+
+        // Legend of the two knob kinds, in the empty corner above the diagonal.
+        const std::pair<bool, const char*> legend[] { { true, "Output level" }, { false, "Modulation amount" } };
+        float y = 196.0f;
+        for (const auto& [carrier, text] : legend)
+        {
+            const auto knob = Rect (16.0f, 16.0f).withCentre ({ 66.0f, y });
+            g.setGradientFill (juce::ColourGradient::vertical (carrier ? juce::Colour (0xff4a3e39) : juce::Colour (0xff62768a), knob.getY(),
+                                                               carrier ? juce::Colour (0xff241f1d) : juce::Colour (0xff34414d), knob.getBottom()));
+            g.fillEllipse (knob);
+            if (carrier)
+            {
+                g.setColour (palette::accent);
+                g.fillEllipse (knob.reduced (5.0f));
+            }
+            g.setColour (palette::text.withAlpha (0.6f));
+            g.setFont (font.withHeight (16.0f));
+            g.drawText (text, Rect (82.0f, y - 10.0f, 250.0f, 20.0f), juce::Justification::centredLeft, false);
+            y += 28.0f;
+        }
     }
 
     //==============================================================================
@@ -281,6 +305,17 @@ private:
         g.fillRect (Rect (x - 0.75f, area.getY() + 12.0f, 1.0f, area.getHeight() - 24.0f));
         g.setColour (juce::Colours::white.withAlpha (0.05f));
         g.fillRect (Rect (x + 0.25f, area.getY() + 12.0f, 1.0f, area.getHeight() - 24.0f));
+    }
+
+    // An arrow head pointing left (direction -1) or right (+1).
+    void chevron (juce::Point<float> centre, float direction)
+    {
+        juce::Path p;
+        p.startNewSubPath (centre.x - 4.0f * direction, centre.y - 9.0f);
+        p.lineTo (centre.x + 4.0f * direction, centre.y);
+        p.lineTo (centre.x - 4.0f * direction, centre.y + 9.0f);
+        g.setColour (palette::text);
+        g.strokePath (p, juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
 
     void label (const juce::String& text, Rect area, juce::Justification justification)
