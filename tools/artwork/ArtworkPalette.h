@@ -10,9 +10,6 @@ inline const juce::Colour accent { 0xffcf5c36 };
 inline const juce::Colour text { 0xffcececc };
 inline const juce::Colour panel { 0xff2d363e };
 
-inline const juce::Colour panelLight { 0xff35404a };
-inline const juce::Colour section { 0xff262e35 };
-inline const juce::Colour well { 0xff1c2228 };
-inline const juce::Colour track { 0xff1a2026 };
-inline const juce::Colour inactiveArrow { 0xff1b232d };
+inline const juce::Colour well { 0xff1c2228 };  // recess behind a control
+inline const juce::Colour track { 0xff1a2026 }; // unlit part of a knob's travel
 } // namespace artwork::palette
