@@ -1,58 +1,55 @@
-# Stand-in artwork: plain, correctly sized RGBA images written at build time,
-# and the interface font from Debian's fonts-lato.
+# Panel, knob, marker and logo images, drawn at build time by the artwork
+# generator (tools/artwork), and the interface font taken from fonts-lato.
 #
-# Defines KELVRA_ARTWORK_DIR, KELVRA_ARTWORK_FILES, the target kelvra_artwork and
-# KELVRA_FONT_FILE.
+# Sets:
+#   KELVRA_ARTWORK_DIR    folder holding the generated images
+#   KELVRA_ARTWORK_FILES  the nine image paths, outputs of the generator run
+#   KELVRA_FONT_FILE      Lato Regular (TrueType)
+# and the target kelvra_artwork, which builds the images.
+
+set(KELVRA_FONT_FILE /usr/share/fonts/truetype/lato/Lato-Regular.ttf)
+if(NOT EXISTS "${KELVRA_FONT_FILE}")
+    message(FATAL_ERROR "Lato Regular not found at ${KELVRA_FONT_FILE}: install the Debian package fonts-lato (tools/setup.sh does).")
+endif()
+
+set(_kelvra_artwork_source_dir ${PROJECT_SOURCE_DIR}/tools/artwork)
+
+juce_add_console_app(KelvraArtwork PRODUCT_NAME "KelvraArtwork")
+kelvra_add_sources(KelvraArtwork
+    ${_kelvra_artwork_source_dir}/ArtworkMain.cpp
+    ${_kelvra_artwork_source_dir}/ArtworkFont.cpp
+    ${_kelvra_artwork_source_dir}/KnobStrips.cpp
+    ${_kelvra_artwork_source_dir}/ControlImages.cpp
+    ${_kelvra_artwork_source_dir}/Logos.cpp
+    ${_kelvra_artwork_source_dir}/PanelBackground.cpp)
+target_compile_definitions(KelvraArtwork PRIVATE
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+target_link_libraries(KelvraArtwork PRIVATE
+    juce::juce_graphics
+    juce::juce_recommended_config_flags)
 
 set(KELVRA_ARTWORK_DIR ${CMAKE_BINARY_DIR}/resources/images)
-set(KELVRA_FONT_FILE /usr/share/fonts/truetype/lato/Lato-Regular.ttf)
-
-set(_kelvra_artwork_images
-    "QuorLogo.png 512 512"
-    "Quorlane.png 128 128"
-    "Background.png 3077 2000"
-    "Knob.png 256 16128"
-    "KnobModCarrier.png 256 16128"
-    "KnobModMod.png 256 16128"
-    "SliderThumb.png 256 256"
-    "ModButtonCarrier.png 46 34"
-    "ModButtonOverlay.png 46 34")
-
-set(_kelvra_artwork_script ${CMAKE_BINARY_DIR}/resources/write_plain_pngs.py)
-file(WRITE ${_kelvra_artwork_script} [=[
-import struct, sys, zlib
-
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-out_dir = sys.argv[1]
-for spec in sys.argv[2:]:
-    name, width, height = spec.split(":")
-    width, height = int(width), int(height)
-    row = b"\x00" + bytes((0x2D, 0x36, 0x3E, 0xFF)) * width
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    with open(out_dir + "/" + name, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-                + chunk(b"IDAT", zlib.compress(row * height, 9)) + chunk(b"IEND", b""))
-]=])
-
 set(KELVRA_ARTWORK_FILES "")
-set(_kelvra_artwork_args "")
-foreach(image IN LISTS _kelvra_artwork_images)
-    string(REPLACE " " ";" fields "${image}")
-    list(GET fields 0 name)
-    list(GET fields 1 width)
-    list(GET fields 2 height)
-    list(APPEND KELVRA_ARTWORK_FILES ${KELVRA_ARTWORK_DIR}/${name})
-    list(APPEND _kelvra_artwork_args ${name}:${width}:${height})
+foreach(_image QuorLogo Quorlane Background Knob KnobModCarrier KnobModMod SliderThumb ModButtonCarrier ModButtonOverlay)
+    list(APPEND KELVRA_ARTWORK_FILES ${KELVRA_ARTWORK_DIR}/${_image}.png)
 endforeach()
 
-find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(
     OUTPUT ${KELVRA_ARTWORK_FILES}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVRA_ARTWORK_DIR}
-    COMMAND Python3::Interpreter ${_kelvra_artwork_script} ${KELVRA_ARTWORK_DIR} ${_kelvra_artwork_args}
-    DEPENDS ${_kelvra_artwork_script}
-    COMMENT "Writing stand-in artwork"
+    COMMAND $<TARGET_FILE:KelvraArtwork> ${KELVRA_ARTWORK_DIR} ${KELVRA_FONT_FILE}
+    DEPENDS KelvraArtwork ${KELVRA_FONT_FILE}
+    COMMENT "Drawing the panel, knob, marker and logo images"
     VERBATIM)
-add_custom_target(kelvra_artwork DEPENDS ${KELVRA_ARTWORK_FILES})
+add_custom_target(kelvra_artwork ALL DEPENDS ${KELVRA_ARTWORK_FILES})
+
+# Other directories (the tests) reach the folder and the font through the target.
+set_target_properties(kelvra_artwork PROPERTIES
+    KELVRA_ARTWORK_DIR "${KELVRA_ARTWORK_DIR}"
+    KELVRA_FONT_FILE "${KELVRA_FONT_FILE}")
