@@ -57,6 +57,7 @@ bool setParameter (KelvraAudioProcessor& processor, const juce::String& id, floa
 struct Audition
 {
     PresetRenderer::Measurement chord, bass;
+    PresetRenderer::Spectrum chordSpectrum, bassSpectrum;
     bool hasBass = false;
     float loudest() const { return std::max (chord.peak, hasBass ? bass.peak : 0.0f); }
 };
@@ -64,11 +65,15 @@ struct Audition
 Audition audition (KelvraAudioProcessor& processor, const juce::String& listName)
 {
     Audition result;
-    result.chord = PresetRenderer::measure (PresetRenderer::render (processor, PresetRenderer::chordC4, 100, 2.0, 5.0));
+    const auto chord = PresetRenderer::render (processor, PresetRenderer::chordC4, 100, 2.0, 5.0);
+    result.chord = PresetRenderer::measure (chord);
+    result.chordSpectrum = PresetRenderer::spectrum (chord);
     if (isBass (listName))
     {
         result.hasBass = true;
-        result.bass = PresetRenderer::measure (PresetRenderer::render (processor, PresetRenderer::noteC2, 100, 2.0, 5.0));
+        const auto bass = PresetRenderer::render (processor, PresetRenderer::noteC2, 100, 2.0, 5.0);
+        result.bass = PresetRenderer::measure (bass);
+        result.bassSpectrum = PresetRenderer::spectrum (bass);
     }
     return result;
 }
@@ -104,9 +109,12 @@ bool writePreset (const PresetRecipe& recipe, const juce::File& folder, bool lev
     {
         const auto result = audition (processor, listName);
         std::cout << listName << " [" << KelvraAudioProcessor::categoryForPreset (listName) << "] chord peak "
-                  << result.chord.peak << " to -60 dB " << result.chord.secondsTo60dB << " s";
+                  << result.chord.peak << ", -60 dB after " << result.chord.secondsTo60dB << " s, centroid "
+                  << juce::roundToInt (result.chordSpectrum.centroidHz) << " Hz";
         if (result.hasBass)
-            std::cout << "; C2 peak " << result.bass.peak << " to -60 dB " << result.bass.secondsTo60dB << " s";
+            std::cout << "; C2 peak " << result.bass.peak << ", below 200 Hz "
+                      << juce::roundToInt (100.0 * result.bassSpectrum.shareBelow200Hz) << "%, centroid "
+                      << juce::roundToInt (result.bassSpectrum.centroidHz) << " Hz";
         std::cout << (result.chord.finite && result.bass.finite ? "" : " NOT FINITE") << "\n";
     }
 

@@ -1,5 +1,7 @@
 #include "PresetRenderer.h"
 
+#include <juce_dsp/juce_dsp.h>
+
 #include <cmath>
 
 namespace PresetRenderer
@@ -60,5 +62,26 @@ Measurement measure (const juce::AudioBuffer<float>& audio)
 
     result.secondsTo60dB = (lastLoud + 1) / sampleRate;
     return result;
+}
+
+Spectrum spectrum (const juce::AudioBuffer<float>& audio)
+{
+    constexpr int order = 13, size = 1 << order;
+    juce::dsp::FFT fft (order);
+    std::vector<float> data (2 * size, 0.0f);
+    for (int i = 0; i < std::min (size, audio.getNumSamples()); ++i)
+        data[(size_t) i] = audio.getSample (0, i) * (0.5f - 0.5f * std::cos (juce::MathConstants<float>::twoPi * (float) i / size));
+    fft.performFrequencyOnlyForwardTransform (data.data());
+
+    double total = 0.0, weighted = 0.0, low = 0.0;
+    for (int bin = 1; bin < size / 2; ++bin)
+    {
+        const auto hz = bin * sampleRate / size;
+        const auto energy = static_cast<double> (data[(size_t) bin]) * data[(size_t) bin];
+        total += energy;
+        weighted += energy * hz;
+        low += hz < 200.0 ? energy : 0.0;
+    }
+    return total > 0.0 ? Spectrum { weighted / total, low / total } : Spectrum {};
 }
 } // namespace PresetRenderer

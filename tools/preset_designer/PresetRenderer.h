@@ -25,6 +25,16 @@ struct Measurement
 
 Measurement measure (const juce::AudioBuffer<float>& audio);
 
+// Spectral centroid (Hz) of the left channel over the first 186 ms, and the share
+// of its energy below 200 Hz.
+struct Spectrum
+{
+    double centroidHz = 0.0;
+    double shareBelow200Hz = 0.0;
+};
+
+Spectrum spectrum (const juce::AudioBuffer<float>& audio);
+
 // The audition of the factory set: a C major chord at C4, or a single C2 for basses.
 inline const std::vector<int> chordC4 { 60, 64, 67 };
 inline const std::vector<int> noteC2 { 36 };
