@@ -54,8 +54,23 @@ bool setParameter (KelvraAudioProcessor& processor, const juce::String& id, floa
     return true;
 }
 
+// RMS in dB relative to the peak over 50 ms windows at the given times: the shape
+// of the envelope (a pad swells, a pluck falls, a release tail after 2 s).
+juce::String envelopeShape (const juce::AudioBuffer<float>& audio, float peak)
+{
+    juce::String text;
+    for (const auto seconds : { 0.05, 0.3, 1.0, 1.9, 2.5, 3.5 })
+    {
+        const auto start = static_cast<int> (seconds * PresetRenderer::sampleRate);
+        const auto rms = audio.getRMSLevel (0, start, static_cast<int> (0.05 * PresetRenderer::sampleRate));
+        text << " " << juce::roundToInt (juce::Decibels::gainToDecibels (rms / juce::jmax (peak, 1.0e-9f), -99.0f));
+    }
+    return text;
+}
+
 struct Audition
 {
+    juce::String chordShape;
     PresetRenderer::Measurement chord, bass;
     PresetRenderer::Spectrum chordSpectrum, bassSpectrum;
     bool hasBass = false;
@@ -68,6 +83,7 @@ Audition audition (KelvraAudioProcessor& processor, const juce::String& listName
     const auto chord = PresetRenderer::render (processor, PresetRenderer::chordC4, 100, 2.0, 5.0);
     result.chord = PresetRenderer::measure (chord);
     result.chordSpectrum = PresetRenderer::spectrum (chord);
+    result.chordShape = envelopeShape (chord, result.chord.peak);
     if (isBass (listName))
     {
         result.hasBass = true;
@@ -110,7 +126,8 @@ bool writePreset (const PresetRecipe& recipe, const juce::File& folder, bool lev
         const auto result = audition (processor, listName);
         std::cout << listName << " [" << KelvraAudioProcessor::categoryForPreset (listName) << "] chord peak "
                   << result.chord.peak << ", -60 dB after " << result.chord.secondsTo60dB << " s, centroid "
-                  << juce::roundToInt (result.chordSpectrum.centroidHz) << " Hz";
+                  << juce::roundToInt (result.chordSpectrum.centroidHz) << " Hz, dB at 0.05/0.3/1/1.9/2.5/3.5 s"
+                  << result.chordShape;
         if (result.hasBass)
             std::cout << "; C2 peak " << result.bass.peak << ", below 200 Hz "
                       << juce::roundToInt (100.0 * result.bassSpectrum.shareBelow200Hz) << "%, centroid "
