@@ -1,0 +1,135 @@
+#pragma once
+
+#include "engine/Envelope.h"
+#include "engine/SynthSound.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+#include <cstdint>
+
+namespace quor
+{
+class Synthesiser;
+
+// A voice that knows its synthesiser, whether its note has started, the pitch
+// bend and the mod wheel.
+class SynthVoice : public juce::SynthesiserVoice
+{
+public:
+    explicit SynthVoice (Synthesiser& ownerSynth) : owner (ownerSynth) {}
+
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int currentPitchWheelPosition) override;
+    void pitchWheelMoved (int newPitchWheelValue) override;
+    void controllerMoved (int controllerNumber, int newControllerValue) override;
+
+    virtual void setSampleRate (float) {}
+    virtual void startNoteWithTuning (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound) = 0;
+
+    virtual float getPitchBendRatio() const noexcept { return pitchBendRatio; }
+    virtual float getModWheel() const noexcept { return modWheel; }
+    // Cents of a full pitch-wheel movement either way.
+    virtual float getPitchBendRange() const noexcept { return 1200.0f; }
+
+    bool isStarted() const noexcept { return started; }
+
+protected:
+    Synthesiser& owner;
+    bool started = false;
+    float pitchBendRatio = 1.0f;
+    float modWheel = 0.0f;
+};
+} // namespace quor
+
+// The sine of one cycle in 1024 steps, Q24 fixed point, shared by all voices.
+struct FmSineTable
+{
+    struct Entry
+    {
+        int32_t delta; // step to the next value
+        int32_t value;
+    };
+
+    static constexpr int size = 1024;
+
+    // Built once, by the first voice, on the message thread.
+    static void build();
+    static const std::array<Entry, size>& entries() noexcept { return table; }
+
+    // Sine of a 24-bit cycle position (the low 24 bits of phase), interpolated over 14 bits.
+    static float lookup (uint32_t phase) noexcept
+    {
+        const auto& entry = table[(phase >> 14) & (size - 1)];
+        const auto fraction = (int32_t) (phase & 0x3FFF);
+        // |delta| < 2^17 and fraction < 2^14: the product fits in 32 bits.
+        return (float) (entry.value + ((entry.delta * fraction) >> 14)) * (1.0f / 16777216.0f);
+    }
+
+private:
+    static inline std::array<Entry, size> table {};
+    static inline bool built = false;
+};
+
+// The six-operator FM voice.
+class MSynthVoice : public quor::SynthVoice
+{
+public:
+    static constexpr int numOperators = VoiceParameters::numOperators;
+
+    explicit MSynthVoice (quor::Synthesiser& ownerSynth);
+
+    bool canPlaySound (juce::SynthesiserSound* sound) override;
+    void startNoteWithTuning (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound) override;
+    // Releases every envelope; the voice frees itself once they are all idle.
+    void stopNote (float velocity, bool allowTailOff) override;
+
+    using SynthesiserVoice::renderNextBlock;
+    void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+
+    void setSampleRate (float rate) override;
+
+    // Silence at once, without release: the voice forgets its note.
+    void hardReset();
+
+    struct Glide
+    {
+        float glideCurrent = 1.0f; // Hz
+        float glideTarget = 1.0f;  // Hz
+        int glideStepsLeft = 0;
+        float glideFactor = 0.0f;
+        int glideSteps = 0;
+    };
+
+    struct Drift
+    {
+        float driftCurrent = 1.0f;
+        float driftTarget = 1.0f;
+        float driftStep = 0.0f;
+        int driftStepsLeft = 0;
+    };
+
+    const quor::Envelope& getEnvelope (int index) const noexcept { return envelopes[(size_t) index]; }
+    const Glide& getGlide (int index) const noexcept { return glides[(size_t) index]; }
+    const Drift& getDrift (int index) const noexcept { return drifts[(size_t) index]; }
+    uint32_t getPhase (int index) const noexcept { return phases[(size_t) index]; }
+    float getVelocityFactor (int index) const noexcept { return velocityFactors[(size_t) index]; }
+    float getNoteGain() const noexcept { return noteGain; }
+
+private:
+    float nextRandom() noexcept;
+    float randomDetune (float drift) noexcept;
+    void stepDrift (Drift& drift, float amount, double rate) noexcept;
+    static float stepGlide (Glide& glide) noexcept;
+
+    std::array<quor::Envelope, numOperators> envelopes {};
+    std::array<uint32_t, numOperators> phases {};
+    std::array<Glide, numOperators> glides {};
+    float noteGain = 0.0f;
+    std::array<float, numOperators> velocityFactors {};
+    float lastOp6Output = 0.0f;
+    juce::Random random;
+    std::array<Drift, numOperators> drifts {};
+
+    // The sound of the current note; kept alive by the base's sound reference.
+    const MSynthSound* sound = nullptr;
+};
