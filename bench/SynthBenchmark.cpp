@@ -16,8 +16,8 @@ void setParameter (KelvraAudioProcessor& processor, const juce::String& id, floa
 }
 
 // Every operator sounding: level 1, gain 0 dB, ratio n for operator n, every
-// matrix amount 0.5, feedback 0.3, sustain 1; 16 notes held, effects dry.
-void configureFullPatch (KelvraAudioProcessor& processor)
+// matrix amount 0.5, the given feedback, sustain 1; 16 notes held, effects dry.
+void configureFullPatch (KelvraAudioProcessor& processor, float feedback)
 {
     for (int op = 1; op <= ParameterIds::numOperators; ++op)
     {
@@ -29,7 +29,7 @@ void configureFullPatch (KelvraAudioProcessor& processor)
     for (int i = 2; i <= ParameterIds::numOperators; ++i)
         for (int j = 1; j < i; ++j)
             setParameter (processor, ParameterIds::mod (i, j), 0.5f);
-    setParameter (processor, ParameterIds::feedback, 0.3f);
+    setParameter (processor, ParameterIds::feedback, feedback);
     setParameter (processor, ParameterIds::chorusMix, 0.0f);
     setParameter (processor, ParameterIds::reverbMix, 0.0f);
 }
@@ -38,7 +38,7 @@ void BM_SixteenFullVoices (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     KelvraAudioProcessor processor;
-    configureFullPatch (processor);
+    configureFullPatch (processor, (float) state.range (0) / 100.0f);
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -63,7 +63,8 @@ void BM_SixteenFullVoices (benchmark::State& state)
     state.counters["realtime_x"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
     state.counters["voice_sample"] = benchmark::Counter (samples * numNotes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (BM_SixteenFullVoices)->Unit (benchmark::kMicrosecond);
+// The argument is operator 6's feedback in percent: 30 is the reference patch.
+BENCHMARK (BM_SixteenFullVoices)->Arg (30)->Arg (0)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

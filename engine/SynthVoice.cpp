@@ -59,27 +59,96 @@ namespace
 {
 constexpr float phaseUnitsPerModulation = 41943040.0f; // 2.5 cycles of 2^24
 constexpr double phaseUnitsPerCycle = 16777216.0;
+constexpr int chunkSize = 64;
 
 float fourthPower (float x) noexcept { return x * x * x * x; }
 
-float waveform (int shape, uint32_t phase, float noise) noexcept
+// The phase offset of a modulation input: its integer part, modulo 2^32.
+inline uint32_t modulationOffset (float modulation) noexcept
 {
-    const float x = (float) (phase & 0xFFFFFF) * (1.0f / 16777216.0f);
+    return (uint32_t) (int64_t) (modulation * phaseUnitsPerModulation);
+}
+
+inline float cyclePosition (uint32_t phase) noexcept
+{
+    return (float) (phase & 0xFFFFFF) * (1.0f / 16777216.0f);
+}
+
+struct SineWave
+{
+    float operator() (uint32_t phase) const noexcept { return FmSineTable::lookup (phase); }
+};
+
+struct TriangleWave
+{
+    float operator() (uint32_t phase) const noexcept
+    {
+        float y = cyclePosition (phase) + 0.25f;
+        y = y >= 1.0f ? y - 1.0f : y;
+        return 1.0f - 4.0f * std::abs (y - 0.5f);
+    }
+};
+
+struct SawWave
+{
+    float operator() (uint32_t phase) const noexcept
+    {
+        const float x = cyclePosition (phase);
+        return x < 0.5f ? 2.0f * x : 2.0f * x - 2.0f;
+    }
+};
+
+struct SquareWave
+{
+    float operator() (uint32_t phase) const noexcept { return cyclePosition (phase) < 0.5f ? 1.0f : -1.0f; }
+};
+
+template <typename Function>
+void withWave (int shape, Function&& function)
+{
     switch (shape)
     {
-        case 0: return FmSineTable::lookup (phase);
-        case 1:
-        {
-            float y = x + 0.25f;
-            if (y >= 1.0f)
-                y -= 1.0f;
-            return 1.0f - 4.0f * std::abs (y - 0.5f);
-        }
-        case 2: return x < 0.5f ? 2.0f * x : 2.0f * x - 2.0f;
-        case 3: return x < 0.5f ? 1.0f : -1.0f;
-        case 4: return noise;
-        default: return 0.0f;
+        case 0: function (SineWave {}); break;
+        case 1: function (TriangleWave {}); break;
+        case 2: function (SawWave {}); break;
+        case 3: function (SquareWave {}); break;
+        default: break;
     }
+}
+
+// One operator's output for a chunk, its phase modulated by the chunk's
+// modulation inputs (null: none): ((wave x envelope) x velocity factor) x gain.
+template <typename Wave>
+void renderModulated (Wave wave, const uint32_t* phases, const float* modulation, const float* envelope,
+                      float velocityFactor, float gain, float* out, int numSamples) noexcept
+{
+    alignas (16) uint32_t phase[chunkSize];
+    if (modulation != nullptr)
+        for (int i = 0; i < numSamples; ++i)
+            phase[i] = phases[i] + modulationOffset (modulation[i]);
+    else
+        for (int i = 0; i < numSamples; ++i)
+            phase[i] = phases[i];
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = wave (phase[i]);
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = out[i] * envelope[i] * velocityFactor * gain;
+}
+
+// Operator 6 with feedback: each sample is modulated by the one before.
+template <typename Wave>
+float renderFeedback (Wave wave, const uint32_t* phases, float feedback, float last, const float* envelope,
+                      float velocityFactor, float gain, float* out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float w = wave (phases[i] + modulationOffset (feedback * last));
+        last = w * envelope[i] * velocityFactor * gain;
+        out[i] = last;
+    }
+    return last;
 }
 } // namespace
 
@@ -196,22 +265,14 @@ void MSynthVoice::hardReset()
 
 void MSynthVoice::stepDrift (Drift& drift, float amount, double rate) noexcept
 {
-    if (amount > 0.0f)
+    if (drift.driftStepsLeft < 1)
     {
-        if (drift.driftStepsLeft < 1)
-        {
-            drift.driftTarget = randomDetune (amount);
-            drift.driftStepsLeft = (int) ((4.0f * nextRandom() + 1.0f) * rate);
-            drift.driftStep = (drift.driftTarget - drift.driftCurrent) / (float) drift.driftStepsLeft;
-        }
-        drift.driftCurrent += drift.driftStep;
-        drift.driftStepsLeft -= 1;
+        drift.driftTarget = randomDetune (amount);
+        drift.driftStepsLeft = (int) ((4.0f * nextRandom() + 1.0f) * rate);
+        drift.driftStep = (drift.driftTarget - drift.driftCurrent) / (float) drift.driftStepsLeft;
     }
-    else
-    {
-        drift.driftCurrent = 1.0f;
-        drift.driftStepsLeft = 0;
-    }
+    drift.driftCurrent += drift.driftStep;
+    drift.driftStepsLeft -= 1;
 }
 
 float MSynthVoice::stepGlide (Glide& glide) noexcept
@@ -225,61 +286,37 @@ float MSynthVoice::stepGlide (Glide& glide) noexcept
     return glide.glideTarget;
 }
 
+// The render runs per chunk and per operator (6 down to 1) over arrays: per
+// sample, everything equals the sample-by-sample definition in which operator
+// n's phase is modulated by the outputs of the higher operators of the same
+// sample (operator 6 by its own previous output), its output is
+// ((wave x envelope) x velocity factor) x gain, and its phase then advances by
+// its drifting, gliding frequency. An operator whose output is 0 throughout
+// the chunk is skipped.
 void MSynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     if (! isVoiceActive() || sound == nullptr)
         return;
 
     const auto& params = sound->params;
-    const double rate = getSampleRate();
-    const int numChannels = buffer.getNumChannels();
-
-    for (int sample = startSample; sample < startSample + numSamples; ++sample)
+    BlockSettings settings;
+    settings.rate = getSampleRate();
+    settings.drift = params.drift;
+    settings.feedback = params.feedback > 0.0f ? fourthPower (params.feedback) : 0.0f;
+    settings.outputGain = noteGain * 0.2f * params.master;
+    settings.bend = getPitchBendRatio();
+    for (size_t k = 0; k < numOperators; ++k)
     {
-        float out[numOperators + 1] {};
-        float sum = 0.0f;
-
-        for (int n = numOperators; n >= 1; --n)
+        settings.fineFactor[k] = std::pow (2.0f, params.op[k].fine / 1200.0f);
+        for (size_t source = k + 1; source < numOperators; ++source)
         {
-            const auto k = (size_t) n - 1;
-            const auto& op = params.op[k];
-            const float e = envelopes[k].getValue();
-
-            float modulation = 0.0f;
-            if (n == numOperators)
-            {
-                if (params.feedback > 0.0f)
-                    modulation = fourthPower (params.feedback) * lastOp6Output;
-            }
-            else
-            {
-                for (int source = numOperators; source > n; --source)
-                {
-                    const float amount = params.matrix[(size_t) source - 1][k];
-                    if (amount > 0.0f)
-                        modulation += fourthPower (amount) * out[source];
-                }
-            }
-
-            const auto phase = phases[k] + (uint32_t) (int64_t) (modulation * phaseUnitsPerModulation);
-            const float noise = op.shape == 4 ? 2.0f * nextRandom() - 1.0f : 0.0f;
-            out[n] = waveform (op.shape, phase, noise) * e * velocityFactors[k] * op.gain;
-            sum += out[n] * op.level;
-
-            stepDrift (drifts[k], params.drift, rate);
-            const float frequency = stepGlide (glides[k]);
-            const float f = frequency * op.ratio * std::pow (2.0f, op.fine / 1200.0f) * getPitchBendRatio() * drifts[k].driftCurrent;
-            phases[k] += (uint32_t) (int64_t) ((double) f * phaseUnitsPerCycle / rate);
+            const float amount = params.matrix[source][k];
+            settings.modulation[source][k] = amount > 0.0f ? fourthPower (amount) : 0.0f;
         }
-
-        lastOp6Output = out[numOperators];
-        const float y = noteGain * 0.2f * params.master * sum;
-        for (int channel = 0; channel < numChannels; ++channel)
-            buffer.addSample (channel, sample, y);
-
-        for (auto& envelope : envelopes)
-            envelope.tick();
     }
+
+    for (int offset = 0; offset < numSamples; offset += chunkSize)
+        renderChunk (buffer, startSample + offset, juce::jmin (chunkSize, numSamples - offset), settings);
 
     bool allIdle = true;
     for (const auto& envelope : envelopes)
@@ -290,5 +327,127 @@ void MSynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSa
         clearCurrentNote();
         started = false;
         sound = nullptr;
+    }
+}
+
+void MSynthVoice::advancePhases (size_t k, const BlockSettings& settings, uint32_t* phaseOut, int numSamples) noexcept
+{
+    const auto& op = sound->params.op[k];
+    auto& glide = glides[k];
+    auto& drift = drifts[k];
+    uint32_t phase = phases[k];
+
+    const auto increment = [&] (float frequency) {
+        const float f = frequency * op.ratio * settings.fineFactor[k] * settings.bend * drift.driftCurrent;
+        return (uint32_t) (int64_t) ((double) f * phaseUnitsPerCycle / settings.rate);
+    };
+
+    if (settings.drift <= 0.0f)
+    {
+        drift.driftCurrent = 1.0f;
+        drift.driftStepsLeft = 0;
+
+        if (glide.glideStepsLeft <= 0)
+        {
+            const auto step = increment (glide.glideTarget);
+            for (int i = 0; i < numSamples; ++i)
+                phaseOut[i] = phase + (uint32_t) i * step;
+            phases[k] = phase + (uint32_t) numSamples * step;
+            return;
+        }
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        phaseOut[i] = phase;
+        if (settings.drift > 0.0f)
+            stepDrift (drift, settings.drift, settings.rate);
+        phase += increment (stepGlide (glide));
+    }
+    phases[k] = phase;
+}
+
+void MSynthVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const BlockSettings& settings) noexcept
+{
+    const auto& params = sound->params;
+
+    alignas (16) float outputs[numOperators][chunkSize];
+    alignas (16) float sum[chunkSize] {};
+    alignas (16) float envelope[chunkSize];
+    alignas (16) float modulation[chunkSize];
+    alignas (16) uint32_t phase[chunkSize];
+    bool sounding[numOperators] {};
+
+    for (size_t k = numOperators; k-- > 0;)
+    {
+        const auto& op = params.op[k];
+        const bool envelopeSounds = envelopes[k].render (envelope, numSamples);
+        advancePhases (k, settings, phase, numSamples);
+
+        const float velocityFactor = velocityFactors[k];
+        sounding[k] = envelopeSounds && op.gain != 0.0f && velocityFactor != 0.0f && op.shape >= 0 && op.shape <= 4;
+        if (! sounding[k])
+        {
+            if (k == numOperators - 1)
+                lastOp6Output = 0.0f;
+            continue;
+        }
+
+        float* out = outputs[k];
+        if (op.shape == 4)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = (2.0f * nextRandom() - 1.0f) * envelope[i] * velocityFactor * op.gain;
+            if (k == numOperators - 1)
+                lastOp6Output = out[numSamples - 1];
+        }
+        else if (k == numOperators - 1)
+        {
+            if (settings.feedback > 0.0f)
+                withWave (op.shape, [&] (auto wave) {
+                    lastOp6Output = renderFeedback (wave, phase, settings.feedback, lastOp6Output, envelope, velocityFactor, op.gain, out, numSamples);
+                });
+            else
+            {
+                withWave (op.shape, [&] (auto wave) { renderModulated (wave, phase, nullptr, envelope, velocityFactor, op.gain, out, numSamples); });
+                lastOp6Output = out[numSamples - 1];
+            }
+        }
+        else
+        {
+            bool modulated = false;
+            for (size_t source = numOperators; source-- > k + 1;)
+            {
+                const float amount = settings.modulation[source][k];
+                if (amount == 0.0f || ! sounding[source])
+                    continue;
+                const float* in = outputs[source];
+                if (modulated)
+                    for (int i = 0; i < numSamples; ++i)
+                        modulation[i] += amount * in[i];
+                else
+                    for (int i = 0; i < numSamples; ++i)
+                        modulation[i] = amount * in[i];
+                modulated = true;
+            }
+
+            withWave (op.shape, [&] (auto wave) {
+                renderModulated (wave, phase, modulated ? modulation : nullptr, envelope, velocityFactor, op.gain, out, numSamples);
+            });
+        }
+
+        if (op.level != 0.0f)
+            for (int i = 0; i < numSamples; ++i)
+                sum[i] += out[i] * op.level;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        sum[i] = settings.outputGain * sum[i];
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        float* destination = buffer.getWritePointer (channel, startSample);
+        for (int i = 0; i < numSamples; ++i)
+            destination[i] += sum[i];
     }
 }

@@ -116,6 +116,24 @@ public:
     float getNoteGain() const noexcept { return noteGain; }
 
 private:
+    // What stays the same for a whole render call.
+    struct BlockSettings
+    {
+        double rate = 44100.0;
+        float drift = 0.0f;
+        float feedback = 0.0f; // fourth power
+        float outputGain = 0.0f;
+        float bend = 1.0f;
+        std::array<float, numOperators> fineFactor {};
+        // modulation[s][d]: fourth power of the amount by which operator s+1 modulates d+1.
+        std::array<std::array<float, numOperators>, numOperators> modulation {};
+    };
+
+    void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const BlockSettings& settings) noexcept;
+    // Fills phaseOut with operator k's unmodulated phase at each sample and
+    // advances its drift, glide and phase over the chunk.
+    void advancePhases (size_t k, const BlockSettings& settings, uint32_t* phaseOut, int numSamples) noexcept;
+
     float nextRandom() noexcept;
     float randomDetune (float drift) noexcept;
     void stepDrift (Drift& drift, float amount, double rate) noexcept;
