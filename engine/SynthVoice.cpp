@@ -4,6 +4,14 @@
 
 #include <cmath>
 
+// The chunk loops get a second build for processors with AVX2 (picked at load
+// time), where table lookups vectorise as gathers. No FMA: results stay the same.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+ #define KELVRA_CHUNK_LOOPS __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define KELVRA_CHUNK_LOOPS
+#endif
+
 namespace quor
 {
 void SynthVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int currentPitchWheelPosition)
@@ -59,7 +67,7 @@ namespace
 {
 constexpr float phaseUnitsPerModulation = 41943040.0f; // 2.5 cycles of 2^24
 constexpr double phaseUnitsPerCycle = 16777216.0;
-constexpr int chunkSize = 64;
+constexpr int chunkSize = MSynthVoice::chunkSize;
 
 float fourthPower (float x) noexcept { return x * x * x * x; }
 
@@ -119,22 +127,50 @@ void withWave (int shape, Function&& function)
 // One operator's output for a chunk, its phase modulated by the chunk's
 // modulation inputs (null: none): ((wave x envelope) x velocity factor) x gain.
 template <typename Wave>
-void renderModulated (Wave wave, const uint32_t* phases, const float* modulation, const float* envelope,
+forcedinline void renderModulated (Wave wave, const uint32_t* phases, const float* modulation, const float* envelope,
                       float velocityFactor, float gain, float* out, int numSamples) noexcept
 {
     alignas (16) uint32_t phase[chunkSize];
     if (modulation != nullptr)
+    {
+        // Offsets within +-2^31 convert in 32 bits (in vectors); anything else takes the 64-bit way.
+        alignas (16) float scaled[chunkSize];
+        int outOfRange = 0;
         for (int i = 0; i < numSamples; ++i)
-            phase[i] = phases[i] + modulationOffset (modulation[i]);
+        {
+            scaled[i] = modulation[i] * phaseUnitsPerModulation;
+            outOfRange |= ! (std::abs (scaled[i]) < 2147483520.0f) ? 1 : 0;
+        }
+
+        if (outOfRange == 0)
+            for (int i = 0; i < numSamples; ++i)
+                phase[i] = phases[i] + (uint32_t) (int32_t) scaled[i];
+        else
+            for (int i = 0; i < numSamples; ++i)
+                phase[i] = phases[i] + modulationOffset (modulation[i]);
+    }
     else
+    {
         for (int i = 0; i < numSamples; ++i)
             phase[i] = phases[i];
+    }
 
     for (int i = 0; i < numSamples; ++i)
-        out[i] = wave (phase[i]);
+        out[i] = wave (phase[i]) * envelope[i] * velocityFactor * gain;
+}
 
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = out[i] * envelope[i] * velocityFactor * gain;
+// Inlined where it is used, so that it is built for the caller's instruction set.
+forcedinline void renderShape (int shape, const uint32_t* phases, const float* modulation, const float* envelope,
+                               float velocityFactor, float gain, float* out, int numSamples) noexcept
+{
+    switch (shape)
+    {
+        case 0: renderModulated (SineWave {}, phases, modulation, envelope, velocityFactor, gain, out, numSamples); break;
+        case 1: renderModulated (TriangleWave {}, phases, modulation, envelope, velocityFactor, gain, out, numSamples); break;
+        case 2: renderModulated (SawWave {}, phases, modulation, envelope, velocityFactor, gain, out, numSamples); break;
+        case 3: renderModulated (SquareWave {}, phases, modulation, envelope, velocityFactor, gain, out, numSamples); break;
+        default: break;
+    }
 }
 
 // Operator 6 with feedback: each sample is modulated by the one before.
@@ -150,6 +186,7 @@ float renderFeedback (Wave wave, const uint32_t* phases, float feedback, float l
     }
     return last;
 }
+
 } // namespace
 
 MSynthVoice::MSynthVoice (quor::Synthesiser& ownerSynth) : quor::SynthVoice (ownerSynth)
@@ -292,14 +329,130 @@ float MSynthVoice::stepGlide (Glide& glide) noexcept
 // sample (operator 6 by its own previous output), its output is
 // ((wave x envelope) x velocity factor) x gain, and its phase then advances by
 // its drifting, gliding frequency. An operator whose output is 0 throughout
-// the chunk is skipped.
+// the chunk is skipped. Operator 6's feedback is the only serial chain; the
+// voices rendered together run their chains side by side.
 void MSynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    if (! isVoiceActive() || sound == nullptr)
-        return;
+    MSynthVoice* self = this;
+    renderVoices (&self, 1, buffer, startSample, numSamples);
+}
 
+int MSynthVoice::renderNextBlockWith (juce::SynthesiserVoice* const* following, int numFollowing,
+                                      juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    std::array<MSynthVoice*, maxGroupSize> group {};
+    group[0] = this;
+    int count = 1;
+    for (; count < maxGroupSize && count - 1 < numFollowing; ++count)
+    {
+        auto* voice = dynamic_cast<MSynthVoice*> (following[count - 1]);
+        if (voice == nullptr)
+            break;
+        group[(size_t) count] = voice;
+    }
+
+    renderVoices (group.data(), count, buffer, startSample, numSamples);
+    return count;
+}
+
+namespace
+{
+using FeedbackLane = FmFeedbackLane;
+
+template <int lanes>
+void renderSineFeedbackLanes (FeedbackLane* lane, int numSamples) noexcept
+{
+    const auto& table = FmSineTable::entries();
+    std::array<float, (size_t) lanes> last {};
+    for (size_t l = 0; l < (size_t) lanes; ++l)
+        last[l] = lane[l].last;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (size_t l = 0; l < (size_t) lanes; ++l)
+        {
+            const uint32_t phase = lane[l].phase[i] + modulationOffset (lane[l].feedback * last[l]);
+            const auto& entry = table[(phase >> 14) & (FmSineTable::size - 1)];
+            const int32_t value = entry.value + ((entry.delta * (int32_t) (phase & 0x3FFF)) >> 14);
+            last[l] = (float) value * lane[l].scaledEnvelope[i] * lane[l].velocityFactor * lane[l].gain;
+            lane[l].out[i] = last[l];
+        }
+    }
+
+    for (size_t l = 0; l < (size_t) lanes; ++l)
+        lane[l].last = last[l];
+}
+
+// The sine with feedback, its chain one multiplication shorter: (value / 2^24) x e
+// equals value x (e / 2^24) exactly while e / 2^24 is a normal number.
+void renderSineFeedback (FeedbackLane* lanes, int numLanes, int numSamples) noexcept
+{
+    for (int first = 0; first < numLanes; first += 4)
+    {
+        switch (juce::jmin (4, numLanes - first))
+        {
+            case 4: renderSineFeedbackLanes<4> (lanes + first, numSamples); break;
+            case 3: renderSineFeedbackLanes<3> (lanes + first, numSamples); break;
+            case 2: renderSineFeedbackLanes<2> (lanes + first, numSamples); break;
+            default: renderSineFeedbackLanes<1> (lanes + first, numSamples); break;
+        }
+    }
+}
+
+bool scaleEnvelopeExactly (float* envelope, int numSamples) noexcept
+{
+    bool exact = true;
+    for (int i = 0; i < numSamples; ++i)
+        exact = exact && (envelope[i] == 0.0f || std::abs (envelope[i]) >= 1.0e-29f);
+    if (exact)
+        for (int i = 0; i < numSamples; ++i)
+            envelope[i] *= 1.0f / 16777216.0f;
+    return exact;
+}
+} // namespace
+
+void MSynthVoice::renderVoices (MSynthVoice* const* voices, int count, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    std::array<MSynthVoice*, maxGroupSize> active {};
+    int numActive = 0;
+    for (int v = 0; v < count; ++v)
+    {
+        if (voices[v]->isVoiceActive() && voices[v]->sound != nullptr)
+        {
+            voices[v]->prepareBlock();
+            active[(size_t) numActive++] = voices[v];
+        }
+    }
+
+    for (int offset = 0; offset < numSamples; offset += chunkSize)
+    {
+        const int length = juce::jmin (chunkSize, numSamples - offset);
+
+        std::array<FeedbackLane, maxGroupSize> lanes {};
+        std::array<MSynthVoice*, maxGroupSize> laneVoices {};
+        int numLanes = 0;
+        for (int v = 0; v < numActive; ++v)
+        {
+            auto* voice = active[(size_t) v];
+            if (voice->renderOperatorSix (length, lanes[(size_t) numLanes]))
+                laneVoices[(size_t) numLanes++] = voice;
+        }
+
+        renderSineFeedback (lanes.data(), numLanes, length);
+        for (int l = 0; l < numLanes; ++l)
+            laneVoices[(size_t) l]->lastOp6Output = lanes[(size_t) l].last;
+
+        for (int v = 0; v < numActive; ++v)
+            active[(size_t) v]->renderLowerOperators (buffer, startSample + offset, length);
+    }
+
+    for (int v = 0; v < numActive; ++v)
+        active[(size_t) v]->freeIfIdle();
+}
+
+void MSynthVoice::prepareBlock() noexcept
+{
     const auto& params = sound->params;
-    BlockSettings settings;
     settings.rate = getSampleRate();
     settings.drift = params.drift;
     settings.feedback = params.feedback > 0.0f ? fourthPower (params.feedback) : 0.0f;
@@ -308,29 +461,29 @@ void MSynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSa
     for (size_t k = 0; k < numOperators; ++k)
     {
         settings.fineFactor[k] = std::pow (2.0f, params.op[k].fine / 1200.0f);
+        // The phase step at the glide's target frequency without drift (factor 1).
+        const float f = glides[k].glideTarget * params.op[k].ratio * settings.fineFactor[k] * settings.bend * 1.0f;
+        settings.steadyIncrement[k] = (uint32_t) (int64_t) ((double) f * phaseUnitsPerCycle / settings.rate);
         for (size_t source = k + 1; source < numOperators; ++source)
         {
             const float amount = params.matrix[source][k];
             settings.modulation[source][k] = amount > 0.0f ? fourthPower (amount) : 0.0f;
         }
     }
-
-    for (int offset = 0; offset < numSamples; offset += chunkSize)
-        renderChunk (buffer, startSample + offset, juce::jmin (chunkSize, numSamples - offset), settings);
-
-    bool allIdle = true;
-    for (const auto& envelope : envelopes)
-        allIdle = allIdle && ! envelope.isActive();
-
-    if (allIdle)
-    {
-        clearCurrentNote();
-        started = false;
-        sound = nullptr;
-    }
 }
 
-void MSynthVoice::advancePhases (size_t k, const BlockSettings& settings, uint32_t* phaseOut, int numSamples) noexcept
+void MSynthVoice::freeIfIdle() noexcept
+{
+    for (const auto& envelope : envelopes)
+        if (envelope.isActive())
+            return;
+
+    clearCurrentNote();
+    started = false;
+    sound = nullptr;
+}
+
+KELVRA_CHUNK_LOOPS void MSynthVoice::advancePhases (size_t k, uint32_t* phaseOut, int numSamples) noexcept
 {
     const auto& op = sound->params.op[k];
     auto& glide = glides[k];
@@ -349,10 +502,13 @@ void MSynthVoice::advancePhases (size_t k, const BlockSettings& settings, uint32
 
         if (glide.glideStepsLeft <= 0)
         {
-            const auto step = increment (glide.glideTarget);
+            const auto step = settings.steadyIncrement[k];
             for (int i = 0; i < numSamples; ++i)
-                phaseOut[i] = phase + (uint32_t) i * step;
-            phases[k] = phase + (uint32_t) numSamples * step;
+            {
+                phaseOut[i] = phase;
+                phase += step;
+            }
+            phases[k] = phase;
             return;
         }
     }
@@ -367,7 +523,52 @@ void MSynthVoice::advancePhases (size_t k, const BlockSettings& settings, uint32
     phases[k] = phase;
 }
 
-void MSynthVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const BlockSettings& settings) noexcept
+KELVRA_CHUNK_LOOPS bool MSynthVoice::renderOperatorSix (int numSamples, FmFeedbackLane& lane) noexcept
+{
+    constexpr size_t k = numOperators - 1;
+    const auto& op = sound->params.op[k];
+    float* envelope = chunk.envelope;
+    float* out = chunk.operatorSix;
+
+    const bool envelopeSounds = envelopes[k].render (envelope, numSamples);
+    advancePhases (k, chunk.phase, numSamples);
+
+    const float velocityFactor = velocityFactors[k];
+    chunk.operatorSixSounds = envelopeSounds && op.gain != 0.0f && velocityFactor != 0.0f && op.shape >= 0 && op.shape <= 4;
+    if (! chunk.operatorSixSounds)
+    {
+        lastOp6Output = 0.0f;
+        return false;
+    }
+
+    if (op.shape == 4)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = (2.0f * nextRandom() - 1.0f) * envelope[i] * velocityFactor * op.gain;
+        lastOp6Output = out[numSamples - 1];
+        return false;
+    }
+
+    if (settings.feedback <= 0.0f)
+    {
+        renderShape (op.shape, chunk.phase, nullptr, envelope, velocityFactor, op.gain, out, numSamples);
+        lastOp6Output = out[numSamples - 1];
+        return false;
+    }
+
+    if (op.shape == 0 && scaleEnvelopeExactly (envelope, numSamples))
+    {
+        lane = FeedbackLane { chunk.phase, envelope, velocityFactor, op.gain, settings.feedback, lastOp6Output, out };
+        return true;
+    }
+
+    withWave (op.shape, [&] (auto wave) {
+        lastOp6Output = renderFeedback (wave, chunk.phase, settings.feedback, lastOp6Output, envelope, velocityFactor, op.gain, out, numSamples);
+    });
+    return false;
+}
+
+KELVRA_CHUNK_LOOPS void MSynthVoice::renderLowerOperators (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     const auto& params = sound->params;
 
@@ -378,40 +579,33 @@ void MSynthVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
     alignas (16) uint32_t phase[chunkSize];
     bool sounding[numOperators] {};
 
-    for (size_t k = numOperators; k-- > 0;)
+    constexpr size_t six = numOperators - 1;
+    sounding[six] = chunk.operatorSixSounds;
+    if (sounding[six])
+    {
+        std::copy (chunk.operatorSix, chunk.operatorSix + numSamples, outputs[six]);
+        const float level = params.op[six].level;
+        if (level != 0.0f)
+            for (int i = 0; i < numSamples; ++i)
+                sum[i] += outputs[six][i] * level;
+    }
+
+    for (size_t k = six; k-- > 0;)
     {
         const auto& op = params.op[k];
         const bool envelopeSounds = envelopes[k].render (envelope, numSamples);
-        advancePhases (k, settings, phase, numSamples);
+        advancePhases (k, phase, numSamples);
 
         const float velocityFactor = velocityFactors[k];
         sounding[k] = envelopeSounds && op.gain != 0.0f && velocityFactor != 0.0f && op.shape >= 0 && op.shape <= 4;
         if (! sounding[k])
-        {
-            if (k == numOperators - 1)
-                lastOp6Output = 0.0f;
             continue;
-        }
 
         float* out = outputs[k];
         if (op.shape == 4)
         {
             for (int i = 0; i < numSamples; ++i)
                 out[i] = (2.0f * nextRandom() - 1.0f) * envelope[i] * velocityFactor * op.gain;
-            if (k == numOperators - 1)
-                lastOp6Output = out[numSamples - 1];
-        }
-        else if (k == numOperators - 1)
-        {
-            if (settings.feedback > 0.0f)
-                withWave (op.shape, [&] (auto wave) {
-                    lastOp6Output = renderFeedback (wave, phase, settings.feedback, lastOp6Output, envelope, velocityFactor, op.gain, out, numSamples);
-                });
-            else
-            {
-                withWave (op.shape, [&] (auto wave) { renderModulated (wave, phase, nullptr, envelope, velocityFactor, op.gain, out, numSamples); });
-                lastOp6Output = out[numSamples - 1];
-            }
         }
         else
         {
@@ -431,9 +625,7 @@ void MSynthVoice::renderChunk (juce::AudioBuffer<float>& buffer, int startSample
                 modulated = true;
             }
 
-            withWave (op.shape, [&] (auto wave) {
-                renderModulated (wave, phase, modulated ? modulation : nullptr, envelope, velocityFactor, op.gain, out, numSamples);
-            });
+            renderShape (op.shape, phase, modulated ? modulation : nullptr, envelope, velocityFactor, op.gain, out, numSamples);
         }
 
         if (op.level != 0.0f)

@@ -31,6 +31,16 @@ public:
     // Cents of a full pitch-wheel movement either way.
     virtual float getPitchBendRange() const noexcept { return 1200.0f; }
 
+    // Renders this voice, and may render some of the voices that follow it in
+    // the synthesiser's list with it; returns how many voices it rendered.
+    virtual int renderNextBlockWith (juce::SynthesiserVoice* const* following, int numFollowing,
+                                     juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+    {
+        juce::ignoreUnused (following, numFollowing);
+        renderNextBlock (buffer, startSample, numSamples);
+        return 1;
+    }
+
     bool isStarted() const noexcept { return started; }
 
 protected:
@@ -68,6 +78,15 @@ struct FmSineTable
 private:
     static inline std::array<Entry, size> table {};
     static inline bool built = false;
+};
+
+// One voice's operator-6 feedback chain for a chunk, run beside other voices' chains.
+struct FmFeedbackLane
+{
+    const uint32_t* phase;
+    const float* scaledEnvelope; // envelope / 2^24
+    float velocityFactor, gain, feedback, last;
+    float* out;
 };
 
 // The six-operator FM voice.
@@ -115,6 +134,14 @@ public:
     float getVelocityFactor (int index) const noexcept { return velocityFactors[(size_t) index]; }
     float getNoteGain() const noexcept { return noteGain; }
 
+    // Renders this voice and the MSynthVoices among the following ones together
+    // (results as if each rendered alone); returns how many it rendered.
+    int renderNextBlockWith (juce::SynthesiserVoice* const* following, int numFollowing,
+                             juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+
+    static constexpr int chunkSize = 64;
+    static constexpr int maxGroupSize = 16;
+
 private:
     // What stays the same for a whole render call.
     struct BlockSettings
@@ -125,14 +152,30 @@ private:
         float outputGain = 0.0f;
         float bend = 1.0f;
         std::array<float, numOperators> fineFactor {};
+        std::array<uint32_t, numOperators> steadyIncrement {};
         // modulation[s][d]: fourth power of the amount by which operator s+1 modulates d+1.
         std::array<std::array<float, numOperators>, numOperators> modulation {};
     };
 
-    void renderChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, const BlockSettings& settings) noexcept;
+    // Operator 6 of the current chunk, handed from its own stage to the lower operators.
+    struct ChunkState
+    {
+        alignas (16) float envelope[chunkSize];
+        alignas (16) float operatorSix[chunkSize];
+        alignas (16) uint32_t phase[chunkSize];
+        bool operatorSixSounds = false;
+    };
+
+    static void renderVoices (MSynthVoice* const* voices, int count, juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void prepareBlock() noexcept;
+    // Envelope, phases and output of operator 6 for the chunk; true when its
+    // feedback chain is left to run beside the other voices' into lane.
+    bool renderOperatorSix (int numSamples, FmFeedbackLane& lane) noexcept;
+    void renderLowerOperators (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void freeIfIdle() noexcept;
     // Fills phaseOut with operator k's unmodulated phase at each sample and
     // advances its drift, glide and phase over the chunk.
-    void advancePhases (size_t k, const BlockSettings& settings, uint32_t* phaseOut, int numSamples) noexcept;
+    void advancePhases (size_t k, uint32_t* phaseOut, int numSamples) noexcept;
 
     float nextRandom() noexcept;
     float randomDetune (float drift) noexcept;
@@ -150,4 +193,6 @@ private:
 
     // The sound of the current note; kept alive by the base's sound reference.
     const MSynthSound* sound = nullptr;
+    BlockSettings settings;
+    ChunkState chunk;
 };

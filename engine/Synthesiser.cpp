@@ -58,6 +58,24 @@ void Synthesiser::setMono (bool shouldBeMono)
     heldNotes->clear();
 }
 
+void Synthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const int numVoices = voices.size();
+    for (int i = 0; i < numVoices;)
+    {
+        auto* voice = voices.getUnchecked (i);
+        if (auto* own = dynamic_cast<SynthVoice*> (voice))
+        {
+            i += juce::jmax (1, own->renderNextBlockWith (voices.begin() + i + 1, numVoices - i - 1, buffer, startSample, numSamples));
+        }
+        else
+        {
+            voice->renderNextBlock (buffer, startSample, numSamples);
+            ++i;
+        }
+    }
+}
+
 juce::SynthesiserVoice* Synthesiser::findFreeVoice (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber,
                                                     bool stealIfNoneAvailable) const
 {

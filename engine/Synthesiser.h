@@ -26,6 +26,10 @@ public:
     bool isLegato() const noexcept { return legato; }
 
 protected:
+    // Lets each voice render the voices after it along with itself where it can.
+    void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
+
     juce::SynthesiserVoice* findFreeVoice (juce::SynthesiserSound* soundToPlay, int midiChannel, int midiNoteNumber,
                                            bool stealIfNoneAvailable) const override;
 

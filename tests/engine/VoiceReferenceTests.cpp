@@ -162,3 +162,57 @@ TEST (VoiceReference, BlockRenderEqualsTheSampleBySampleDefinition)
     }
 }
 } // namespace
+
+namespace
+{
+// Voices rendered together (their feedback chains side by side) sum exactly as
+// each voice's own sample-by-sample output, added in voice order.
+TEST (VoiceReference, VoicesRenderedTogetherEqualEachVoiceAlone)
+{
+    for (int numNotes : { 1, 3, 4, 6, 9, 16 })
+    {
+        SynthRig rig (16);
+        fullMatrix (rig.params());
+        rig.params().op[5].attack = 0.0f;
+
+        std::vector<FmReference::Voice> references ((size_t) numNotes);
+        for (auto& r : references)
+        {
+            r.params = &rig.params();
+            r.setRate (48000.0);
+        }
+
+        std::vector<float> expected, actual;
+        int position = 0;
+        const int slices[] = { 64, 17, 256, 100, 1, 300 };
+        for (int s = 0; position < 2400; ++s)
+        {
+            juce::MidiBuffer midi;
+            const int note = s < numNotes ? s : -1;
+            if (note >= 0)
+            {
+                const auto message = juce::MidiMessage::noteOn (1, 40 + 3 * note, 0.3f + 0.04f * (float) note);
+                midi.addEvent (message, 0);
+                references[(size_t) note].start (rig.sound->tuning.getFrequency (40 + 3 * note, 440.0f), message.getFloatVelocity(), false);
+            }
+
+            const int length = slices[(size_t) s % std::size (slices)];
+            const auto rendered = rig.play (midi, length);
+            actual.insert (actual.end(), rendered.begin(), rendered.end());
+            for (int i = 0; i < length; ++i)
+            {
+                float sum = 0.0f;
+                for (auto& r : references)
+                    if (r.started)
+                        sum += r.sample();
+                expected.push_back (sum);
+            }
+            position += length;
+        }
+
+        ASSERT_EQ (actual.size(), expected.size());
+        for (size_t i = 0; i < actual.size(); ++i)
+            ASSERT_EQ (actual[i], expected[i]) << numNotes << " notes, sample " << i;
+    }
+}
+} // namespace
