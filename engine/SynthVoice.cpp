@@ -387,10 +387,14 @@ void renderSineFeedbackLanes (FeedbackLane* lane, int numSamples) noexcept
 // equals value x (e / 2^24) exactly while e / 2^24 is a normal number.
 void renderSineFeedback (FeedbackLane* lanes, int numLanes, int numSamples) noexcept
 {
-    for (int first = 0; first < numLanes; first += 4)
+    for (int first = 0; first < numLanes; first += 8)
     {
-        switch (juce::jmin (4, numLanes - first))
+        switch (juce::jmin (8, numLanes - first))
         {
+            case 8: renderSineFeedbackLanes<8> (lanes + first, numSamples); break;
+            case 7: renderSineFeedbackLanes<7> (lanes + first, numSamples); break;
+            case 6: renderSineFeedbackLanes<6> (lanes + first, numSamples); break;
+            case 5: renderSineFeedbackLanes<5> (lanes + first, numSamples); break;
             case 4: renderSineFeedbackLanes<4> (lanes + first, numSamples); break;
             case 3: renderSineFeedbackLanes<3> (lanes + first, numSamples); break;
             case 2: renderSineFeedbackLanes<2> (lanes + first, numSamples); break;

@@ -139,7 +139,7 @@ public:
     int renderNextBlockWith (juce::SynthesiserVoice* const* following, int numFollowing,
                              juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
 
-    static constexpr int chunkSize = 64;
+    static constexpr int chunkSize = 128;
     static constexpr int maxGroupSize = 16;
 
 private:
