@@ -3,6 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+// Run: build/bench/kelvra_synth_bench. "realtime_x" is audio seconds rendered per
+// CPU second, "voice_sample" the CPU time per voice and sample.
+
 namespace
 {
 constexpr double sampleRate = 48000.0;

@@ -2,6 +2,7 @@
 
 #include "engine/Synthesiser.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The chunk loops get a second build for processors with AVX2 (picked at load
@@ -128,7 +129,7 @@ void withWave (int shape, Function&& function)
 // modulation inputs (null: none): ((wave x envelope) x velocity factor) x gain.
 template <typename Wave>
 forcedinline void renderModulated (Wave wave, const uint32_t* phases, const float* modulation, const float* envelope,
-                      float velocityFactor, float gain, float* out, int numSamples) noexcept
+                                   float velocityFactor, float gain, float* out, int numSamples) noexcept
 {
     alignas (16) uint32_t phase[chunkSize];
     if (modulation != nullptr)
@@ -186,7 +187,6 @@ float renderFeedback (Wave wave, const uint32_t* phases, float feedback, float l
     }
     return last;
 }
-
 } // namespace
 
 MSynthVoice::MSynthVoice (quor::Synthesiser& ownerSynth) : quor::SynthVoice (ownerSynth)
