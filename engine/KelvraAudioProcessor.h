@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "engine/HeldNoteList.h"
+#include "engine/Synthesiser.h"
 #include "presets/PresetManager.h"
 
 #include <atomic>
@@ -56,16 +58,24 @@ public:
     // The category of a factory preset's list name, "FX" for a name no category lists.
     static juce::String categoryForPreset (const juce::String& listName);
 
+    // Members in construction order; access alternates so that the order holds.
     juce::PropertiesFile propertiesFile;
-    juce::MidiKeyboardState keyboardState;
-    juce::AudioProcessorValueTreeState valueTreeState;
-    quor::PresetManager presetManager;
-
-    std::atomic<bool> stateReplaced { false };
 
 private:
-    juce::AudioProcessorValueTreeState::ParameterLayout getParamLayout() const;
+    HeldNoteList heldNoteList;
+    quor::Synthesiser synth;
 
+public:
+    juce::MidiKeyboardState keyboardState;
+    juce::AudioProcessorValueTreeState valueTreeState;
+
+private:
+    // Effects members (reverb, width delay, chorus, scratch buffer) go here.
+
+public:
+    quor::PresetManager presetManager;
+
+private:
     float sampleRate = 44100.0f;
 
     std::atomic<float>* operatorParams[6][10] {};
@@ -79,6 +89,15 @@ private:
     std::atomic<float>* reverbSizeParam = nullptr;
     std::atomic<float>* masterOutParam = nullptr;
     std::atomic<float>* feedbackParam = nullptr;
+
+public:
+    std::atomic<bool> stateReplaced { false };
+
+private:
+    juce::AudioProcessorValueTreeState::ParameterLayout getParamLayout() const;
+
+    // Copies the parameter values of this block into the sound's voice parameters.
+    void updateVoiceParameters();
 
     friend struct KelvraAudioProcessorProbe;
 

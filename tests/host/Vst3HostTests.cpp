@@ -117,7 +117,7 @@ TEST_F (Vst3Host, StateSavedInOneInstanceRestoresInAnother)
     EXPECT_EQ (b[74]->getText (b[74]->getValue(), 100), "Mono");
 }
 
-TEST_F (Vst3Host, RendersBlocks)
+TEST_F (Vst3Host, RendersANoteThroughTheHost)
 {
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
@@ -126,18 +126,33 @@ TEST_F (Vst3Host, RendersBlocks)
     instance->prepareToPlay (48000.0, 256);
 
     juce::AudioBuffer<float> buffer (2, 256);
-    for (int block = 0; block < 40; ++block)
+    float peakBefore = 0.0f, peakHeld = 0.0f, peakAfterRelease = 0.0f;
+
+    for (int block = 0; block < 60; ++block)
     {
         juce::MidiBuffer midi;
-        if (block == 1) midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
-        if (block == 20) midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        if (block == 2) midi.addEvent (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 127), 10);
+        if (block == 20) midi.addEvent (juce::MidiMessage::noteOff (1, 69), 0);
         buffer.clear();
         instance->processBlock (buffer, midi);
 
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+
+        const auto peak = buffer.getMagnitude (0, buffer.getNumSamples());
+        if (block < 2)
+            peakBefore = std::max (peakBefore, peak);
+        else if (block < 20)
+            peakHeld = std::max (peakHeld, peak);
+        else if (block > 30)
+            peakAfterRelease = std::max (peakAfterRelease, peak);
+        EXPECT_EQ (buffer.getMagnitude (0, 0, 256), buffer.getMagnitude (1, 0, 256)) << "the dry voice is the same on both channels";
     }
+
+    EXPECT_EQ (peakBefore, 0.0f);
+    EXPECT_NEAR (peakHeld, 0.2f, 0.01f) << "the initial patch is a sine carrier at 0.2 of full scale";
+    EXPECT_EQ (peakAfterRelease, 0.0f) << "a 10 ms release has ended";
     instance->releaseResources();
 }
 } // namespace
