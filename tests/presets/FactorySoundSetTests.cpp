@@ -20,13 +20,6 @@ std::vector<juce::String> factoryPresets (std::function<bool (const juce::String
     return result;
 }
 
-// The basses, with the two bass presets that no category lists.
-bool isBass (const juce::String& listName)
-{
-    return KelvraAudioProcessor::categoryForPreset (listName) == "Bass" || listName == "Destroyed_Bass"
-        || listName == "Dire_Depths";
-}
-
 bool decays (const juce::String& listName)
 {
     const auto category = KelvraAudioProcessor::categoryForPreset (listName);
@@ -87,13 +80,13 @@ TEST_P (FactoryDecayingSound, DiesAwayWhileHeld)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllFactoryPresets, FactorySound, ::testing::ValuesIn (factoryPresets()), testName);
-INSTANTIATE_TEST_SUITE_P (Basses, FactoryBass, ::testing::ValuesIn (factoryPresets (isBass)), testName);
+INSTANTIATE_TEST_SUITE_P (Basses, FactoryBass, ::testing::ValuesIn (factoryPresets (PresetRenderer::isBass)), testName);
 INSTANTIATE_TEST_SUITE_P (PercussionAndPlucks, FactoryDecayingSound, ::testing::ValuesIn (factoryPresets (decays)), testName);
 
 TEST (FactorySoundSet, AuditionGroups)
 {
     EXPECT_EQ (factoryPresets().size(), 102u);
-    EXPECT_EQ (factoryPresets (isBass).size(), 13u);
+    EXPECT_EQ (factoryPresets (PresetRenderer::isBass).size(), 13u);
     EXPECT_EQ (factoryPresets (decays).size(), 16u);
 }
 

@@ -2,11 +2,12 @@
 // processor through its parameter state and saved with the preset manager's own
 // save, so every file has exactly the form the manager reads and writes.
 //
-//   kelvra_preset_designer RECIPES OUTPUT_FOLDER [--level] [--report]
+//   kelvra_preset_designer RECIPES OUTPUT_FOLDER [--level] [--report] [--wav FOLDER]
 //
 // --level sets "master_out" of every recipe that leaves it open so that the
 // audition (C major chord at C4, and C2 for basses) peaks at the target level.
-// --report prints the audition's measurements per preset.
+// --report prints the audition's measurements per preset; --wav writes the
+// audition of every preset as a WAV file for listening.
 
 #include "PresetRecipe.h"
 #include "PresetRenderer.h"
@@ -25,12 +26,6 @@ juce::String listNameOf (const juce::String& fileName)
 {
     auto name = fileName.replaceCharacter (' ', '_').replaceCharacter ('.', '_');
     return juce::CharacterFunctions::isDigit (name[0]) ? "_" + name : name;
-}
-
-bool isBass (const juce::String& listName)
-{
-    return KelvraAudioProcessor::categoryForPreset (listName) == "Bass" || listName == "Destroyed_Bass"
-        || listName == "Dire_Depths";
 }
 
 bool setParameter (KelvraAudioProcessor& processor, const juce::String& id, float value, juce::String& error)
@@ -68,6 +63,19 @@ juce::String envelopeShape (const juce::AudioBuffer<float>& audio, float peak)
     return text;
 }
 
+void writeWav (const juce::AudioBuffer<float>& audio, const juce::File& file)
+{
+    file.deleteFile();
+    juce::WavAudioFormat wav;
+    if (auto stream = file.createOutputStream())
+        if (std::unique_ptr<juce::AudioFormatWriter> writer { wav.createWriterFor (stream.get(), PresetRenderer::sampleRate,
+                                                                                   2, 24, {}, 0) })
+        {
+            stream.release(); // the writer owns the stream now
+            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        }
+}
+
 struct Audition
 {
     juce::String chordShape;
@@ -77,24 +85,28 @@ struct Audition
     float loudest() const { return std::max (chord.peak, hasBass ? bass.peak : 0.0f); }
 };
 
-Audition audition (KelvraAudioProcessor& processor, const juce::String& listName)
+Audition audition (KelvraAudioProcessor& processor, const juce::String& listName, const juce::File& wavFolder = {})
 {
     Audition result;
     const auto chord = PresetRenderer::render (processor, PresetRenderer::chordC4, 100, 2.0, 5.0);
+    if (wavFolder != juce::File())
+        writeWav (chord, wavFolder.getChildFile (listName + ".wav"));
     result.chord = PresetRenderer::measure (chord);
     result.chordSpectrum = PresetRenderer::spectrum (chord);
     result.chordShape = envelopeShape (chord, result.chord.peak);
-    if (isBass (listName))
+    if (PresetRenderer::isBass (listName))
     {
         result.hasBass = true;
         const auto bass = PresetRenderer::render (processor, PresetRenderer::noteC2, 100, 2.0, 5.0);
+        if (wavFolder != juce::File())
+            writeWav (bass, wavFolder.getChildFile (listName + " C2.wav"));
         result.bass = PresetRenderer::measure (bass);
         result.bassSpectrum = PresetRenderer::spectrum (bass);
     }
     return result;
 }
 
-bool writePreset (const PresetRecipe& recipe, const juce::File& folder, bool level, bool report)
+bool writePreset (const PresetRecipe& recipe, const juce::File& folder, bool level, bool report, const juce::File& wavFolder)
 {
     KelvraAudioProcessor processor;
     const auto listName = listNameOf (recipe.fileName);
@@ -121,9 +133,9 @@ bool writePreset (const PresetRecipe& recipe, const juce::File& folder, bool lev
         }
     }
 
-    if (report)
+    if (report || wavFolder != juce::File())
     {
-        const auto result = audition (processor, listName);
+        const auto result = audition (processor, listName, wavFolder);
         std::cout << listName << " [" << KelvraAudioProcessor::categoryForPreset (listName) << "] chord peak "
                   << result.chord.peak << ", -60 dB after " << result.chord.secondsTo60dB << " s, centroid "
                   << juce::roundToInt (result.chordSpectrum.centroidHz) << " Hz, dB at 0.05/0.3/1/1.9/2.5/3.5 s"
@@ -173,9 +185,17 @@ int main (int argc, char** argv)
     const auto level = args.contains ("--level"), report = args.contains ("--report");
     args.removeString ("--level");
     args.removeString ("--report");
+
+    juce::File wavFolder;
+    if (const auto wav = args.indexOf ("--wav"); wav >= 0 && wav + 1 < args.size())
+    {
+        wavFolder = juce::File (args[wav + 1]);
+        wavFolder.createDirectory();
+        args.removeRange (wav, 2);
+    }
     if (args.size() != 2)
     {
-        std::cerr << "usage: kelvra_preset_designer RECIPES OUTPUT_FOLDER [--level] [--report]\n";
+        std::cerr << "usage: kelvra_preset_designer RECIPES OUTPUT_FOLDER [--level] [--report] [--wav FOLDER]\n";
         return 2;
     }
 
@@ -190,7 +210,7 @@ int main (int argc, char** argv)
     const juce::File folder (args[1]);
     folder.createDirectory();
     for (const auto& recipe : recipes)
-        if (! writePreset (recipe, folder, level, report))
+        if (! writePreset (recipe, folder, level, report, wavFolder))
             return 1;
 
     std::cout << "wrote " << recipes.size() << " presets to " << folder.getFullPathName() << "\n";

@@ -40,6 +40,12 @@ juce::AudioBuffer<float> render (KelvraAudioProcessor& processor, const std::vec
     return audio;
 }
 
+bool isBass (const juce::String& listName)
+{
+    return KelvraAudioProcessor::categoryForPreset (listName) == "Bass" || listName == "Destroyed_Bass"
+        || listName == "Dire_Depths";
+}
+
 Measurement measure (const juce::AudioBuffer<float>& audio)
 {
     Measurement result;

@@ -35,7 +35,10 @@ struct Spectrum
 
 Spectrum spectrum (const juce::AudioBuffer<float>& audio);
 
-// The audition of the factory set: a C major chord at C4, or a single C2 for basses.
+// The audition of the factory set: a C major chord at C4, and a single C2 for basses.
 inline const std::vector<int> chordC4 { 60, 64, 67 };
 inline const std::vector<int> noteC2 { 36 };
+
+// The basses: the category's presets and the two bass presets no category lists.
+bool isBass (const juce::String& listName);
 } // namespace PresetRenderer
