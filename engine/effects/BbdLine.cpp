@@ -50,21 +50,6 @@ BbdFilterCoefs::BbdFilterCoefs (double sampleRate, const BbdFilterSpec& spec, in
     directGain = -sum;
 }
 
-void BbdFilterCoefs::interpolate (double d, cdouble* gainsOut) const noexcept
-{
-    const int last = steps - 1;
-    const double position = static_cast<double> (last) * d;
-    const int j = static_cast<int> (position);
-    const int row0 = std::min (last, j);
-    const int row1 = std::min (last, row0 + 1);
-    const double f = position - static_cast<double> (j);
-
-    const cdouble* g0 = gains.data() + row0 * order;
-    const cdouble* g1 = gains.data() + row1 * order;
-    for (int k = 0; k < order; ++k)
-        gainsOut[k] = (1.0 - f) * g0[k] + f * g1[k];
-}
-
 namespace
 {
 struct CacheEntry
@@ -122,14 +107,6 @@ void BbdLine::setup (double sampleRate)
     inputCoefs = BbdFilterCache::get (rate, bbdInputFilterSpec);
     outputCoefs = BbdFilterCache::get (rate, bbdOutputFilterSpec);
 
-    const auto numInputPoles = static_cast<size_t> (inputCoefs->order);
-    const auto numOutputPoles = static_cast<size_t> (outputCoefs->order);
-    inputState.assign (numInputPoles, {});
-    inputGains.assign (numInputPoles, {});
-    outputAccum.assign (numOutputPoles, {});
-    outputState.assign (numOutputPoles, {});
-    outputGains.assign (numOutputPoles, {});
-
     stages = numStages;
     buckets.assign (static_cast<size_t> (stages), 0.0f);
     writeIndex = 0;
@@ -143,22 +120,38 @@ void BbdLine::clear()
     clockPhase = 0.0;
     tickCount = 0;
     lastBucket = 0.0;
-    std::fill (inputState.begin(), inputState.end(), cdouble {});
-    std::fill (outputAccum.begin(), outputAccum.end(), cdouble {});
-    std::fill (outputState.begin(), outputState.end(), cdouble {});
+    inputState = {};
+    outputAccum = {};
+    outputState = {};
 }
+
+namespace
+{
+constexpr size_t numPoles = BbdFilterSpec::maxOrder;
+
+// Complex products written out: the same arithmetic as std::complex's, without
+// its checks for infinite operands, which the filters never produce.
+inline cdouble multiply (const cdouble& a, const cdouble& b) noexcept
+{
+    return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
+}
+
+inline double realOfProductSum (const cdouble* gains, const std::array<cdouble, numPoles>& state) noexcept
+{
+    double sum = 0.0;
+    for (size_t k = 0; k < numPoles; ++k)
+        sum += gains[k].real() * state[k].real() - gains[k].imag() * state[k].imag();
+    return sum;
+}
+} // namespace
 
 float BbdLine::process (float input, float clockRatio) noexcept
 {
     if (inputCoefs == nullptr || outputCoefs == nullptr)
         return 0.0f;
 
-    const int numIn = inputCoefs->order;
-    const int numOut = outputCoefs->order;
     const auto numBuckets = static_cast<unsigned> (stages);
-
-    for (int k = 0; k < numOut; ++k)
-        outputAccum[static_cast<size_t> (k)] = {};
+    outputAccum = {};
 
     if (clockRatio > 0.0f)
     {
@@ -173,20 +166,25 @@ float BbdLine::process (float input, float clockRatio) noexcept
 
             if ((tickCount & 1) != 0)
             {
-                outputCoefs->interpolate (d, outputGains.data());
+                // Output tick: the bucket step through the interpolated output gains.
+                const auto blend = outputCoefs->blendAt (d);
+                const auto* g0 = outputCoefs->row (blend.row0);
+                const auto* g1 = outputCoefs->row (blend.row1);
                 const double bucket = static_cast<double> (buckets[writeIndex]);
                 const double step = bucket - lastBucket;
-                for (int k = 0; k < numOut; ++k)
-                    outputAccum[static_cast<size_t> (k)] += step * outputGains[static_cast<size_t> (k)];
+                const double w0 = step * (1.0 - blend.fraction);
+                const double w1 = step * blend.fraction;
+                for (size_t k = 0; k < numPoles; ++k)
+                    outputAccum[k] += w0 * g0[k] + w1 * g1[k];
                 lastBucket = bucket;
             }
             else
             {
-                inputCoefs->interpolate (d, inputGains.data());
-                cdouble sum {};
-                for (int k = 0; k < numIn; ++k)
-                    sum += inputGains[static_cast<size_t> (k)] * inputState[static_cast<size_t> (k)];
-                buckets[writeIndex] = static_cast<float> (sum.real());
+                // Input tick: the input filter's state through the interpolated gains.
+                const auto blend = inputCoefs->blendAt (d);
+                const double sum0 = realOfProductSum (inputCoefs->row (blend.row0), inputState);
+                const double sum1 = realOfProductSum (inputCoefs->row (blend.row1), inputState);
+                buckets[writeIndex] = static_cast<float> ((1.0 - blend.fraction) * sum0 + blend.fraction * sum1);
                 writeIndex = (writeIndex + 1) % numBuckets;
             }
 
@@ -199,19 +197,15 @@ float BbdLine::process (float input, float clockRatio) noexcept
     }
 
     const auto& inputPoles = inputCoefs->poleSteps;
-    for (int k = 0; k < numIn; ++k)
-    {
-        auto& state = inputState[static_cast<size_t> (k)];
-        state = inputPoles[static_cast<size_t> (k)] * state + static_cast<double> (input);
-    }
+    for (size_t k = 0; k < numPoles; ++k)
+        inputState[k] = multiply (inputPoles[k], inputState[k]) + static_cast<double> (input);
 
     double y = outputCoefs->directGain * lastBucket;
     const auto& outputPoles = outputCoefs->poleSteps;
-    for (int k = 0; k < numOut; ++k)
+    for (size_t k = 0; k < numPoles; ++k)
     {
-        auto& state = outputState[static_cast<size_t> (k)];
-        state = outputPoles[static_cast<size_t> (k)] * state + outputAccum[static_cast<size_t> (k)];
-        y += state.real();
+        outputState[k] = multiply (outputPoles[k], outputState[k]) + outputAccum[k];
+        y += outputState[k].real();
     }
 
     return static_cast<float> (y);

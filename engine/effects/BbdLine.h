@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <complex>
 #include <cstddef>
 #include <memory>
@@ -34,9 +35,34 @@ struct BbdFilterCoefs
     BbdFilterCoefs() = default;
     BbdFilterCoefs (double sampleRate, const BbdFilterSpec& spec, int numSteps = defaultSteps);
 
-    // Linear interpolation between the two rows around position d (0 <= d < 1);
-    // writes `order` gains.
-    void interpolate (double d, std::complex<double>* gainsOut) const noexcept;
+    // The two rows around the tick position d (0 <= d < 1) and the weight of the second.
+    struct RowBlend
+    {
+        int row0;
+        int row1;
+        double fraction;
+    };
+
+    RowBlend blendAt (double d) const noexcept
+    {
+        const int last = steps - 1;
+        const double position = static_cast<double> (last) * d;
+        const int j = static_cast<int> (position);
+        const int row0 = j < last ? j : last;
+        return { row0, row0 + 1 < last ? row0 + 1 : last, position - static_cast<double> (j) };
+    }
+
+    const std::complex<double>* row (int index) const noexcept { return gains.data() + index * order; }
+
+    // Linear interpolation between the two rows around position d; writes `order` gains.
+    void interpolate (double d, std::complex<double>* gainsOut) const noexcept
+    {
+        const auto blend = blendAt (d);
+        const auto* g0 = row (blend.row0);
+        const auto* g1 = row (blend.row1);
+        for (int k = 0; k < order; ++k)
+            gainsOut[k] = (1.0 - blend.fraction) * g0[k] + blend.fraction * g1[k];
+    }
 
     const std::complex<double>& gain (int row, int pole) const { return gains[static_cast<size_t> (row * order + pole)]; }
 
@@ -93,9 +119,11 @@ public:
     const BbdFilterCoefs* getInputCoefs() const noexcept { return inputCoefs; }
     const BbdFilterCoefs* getOutputCoefs() const noexcept { return outputCoefs; }
 
-    // Guard against absurd clock ratios (a delay near zero); the chorus never
-    // comes close to it.
-    static constexpr float maxClockRatio = 65536.0f;
+    // At most 64 ticks per sample, so the shortest delay is 8 samples. The chorus
+    // needs at most 512 / (1.54 ms x fs), below the limit at every rate above
+    // 5.2 kHz; only its glide up from a zero delay after a clear reaches it, which
+    // would otherwise ask for thousands of ticks per sample in the first block.
+    static constexpr float maxClockRatio = 64.0f;
 
 private:
     int stages = numStages;
@@ -106,9 +134,9 @@ private:
     double lastBucket = 0.0;
     const BbdFilterCoefs* inputCoefs = nullptr;
     const BbdFilterCoefs* outputCoefs = nullptr;
-    std::vector<std::complex<double>> inputState;
-    std::vector<std::complex<double>> outputAccum;
-    std::vector<std::complex<double>> outputState;
-    std::vector<std::complex<double>> inputGains;
-    std::vector<std::complex<double>> outputGains;
+    // Per-pole state; both filters have BbdFilterSpec::maxOrder poles.
+    using PoleArray = std::array<std::complex<double>, BbdFilterSpec::maxOrder>;
+    PoleArray inputState {};
+    PoleArray outputAccum {};
+    PoleArray outputState {};
 };

@@ -41,50 +41,94 @@ float decibelsToGain (float dB)
     return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB * 0.05f);
 }
 
-float wrapPhase (float phase)
+inline float wrapPhase (float phase) noexcept
 {
-    if (phase >= 1.0f)
-        phase -= 1.0f;
-    else if (phase < 0.0f)
-        phase += 1.0f;
-    return phase;
+    phase = phase >= 1.0f ? phase - 1.0f : phase;
+    return phase < 0.0f ? phase + 1.0f : phase;
 }
-} // namespace
 
-float readCubic (const std::vector<float>& buffer, float r) noexcept
+// Brings a read position into [0, size) by adding or subtracting the size once;
+// a position further out (only absurd modulation depths get there) reads 0.
+inline float wrapPosition (float r, float size) noexcept
 {
-    const int n = static_cast<int> (buffer.size());
-    const auto size = static_cast<float> (n);
+    r = r < 0.0f ? r + size : r;
+    r = r >= size ? r - size : r;
+    return r >= 0.0f && r < size ? r : 0.0f;
+}
 
-    if (r < 0.0f || r >= size)
-    {
-        r -= std::floor (r / size) * size;
-        if (! (r >= 0.0f && r < size))
-            r = 0.0f;
-    }
-
-    const int i = std::min (static_cast<int> (r), n - 1);
-    const float f = r - static_cast<float> (i);
-    const int im1 = i == 0 ? n - 1 : i - 1;
-    const int i1 = i + 1 == n ? 0 : i + 1;
-    const int i2 = i1 + 1 == n ? 0 : i1 + 1;
-
-    const float ym1 = buffer[static_cast<size_t> (im1)];
-    const float y0 = buffer[static_cast<size_t> (i)];
-    const float y1 = buffer[static_cast<size_t> (i1)];
-    const float y2 = buffer[static_cast<size_t> (i2)];
-
+inline float catmullRom (float ym1, float y0, float y1, float y2, float f) noexcept
+{
     const float c1 = 0.5f * (y1 - ym1);
     const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
     const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
     return ((c3 * f + c2) * f + c1) * f + y0;
 }
 
+struct Neighbours
+{
+    float ym1, y0, y1, y2;
+};
+
+inline Neighbours neighboursAt (const float* data, int size, int i) noexcept
+{
+    const int im1 = i == 0 ? size - 1 : i - 1;
+    const int i1 = i + 1 == size ? 0 : i + 1;
+    const int i2 = i1 + 1 == size ? 0 : i1 + 1;
+    return { data[im1], data[i], data[i1], data[i2] };
+}
+
+// Cubic reads of N ring buffers at once, one position each. The position and
+// interpolation arithmetic runs across the lanes; only the loads are per buffer.
+template <size_t N>
+inline void readCubicLanes (const std::array<std::vector<float>, N>& buffers, const float* sizes, const float* positions, float* out) noexcept
+{
+    int index[N];
+    float fraction[N];
+    for (size_t i = 0; i < N; ++i)
+    {
+        const float r = wrapPosition (positions[i], sizes[i]);
+        index[i] = static_cast<int> (r);
+        fraction[i] = r - static_cast<float> (index[i]);
+    }
+
+    float ym1[N], y0[N], y1[N], y2[N];
+    for (size_t i = 0; i < N; ++i)
+    {
+        const auto n = neighboursAt (buffers[i].data(), static_cast<int> (buffers[i].size()), index[i]);
+        ym1[i] = n.ym1;
+        y0[i] = n.y0;
+        y1[i] = n.y1;
+        y2[i] = n.y2;
+    }
+
+    for (size_t i = 0; i < N; ++i)
+        out[i] = catmullRom (ym1[i], y0[i], y1[i], y2[i], fraction[i]);
+}
+
+// The all-pass's read offset behind its write position: base delay plus the
+// two-sine sweep.
+inline float allpassOffset (float lfoPhase, float phaseOffset, float depth, float delay) noexcept
+{
+    const float s1 = fastSine (1.23f * lfoPhase + phaseOffset);
+    const float s0 = fastSine (lfoPhase + phaseOffset);
+    return (0.3f * s1 + 0.7f * s0) * depth + delay;
+}
+} // namespace
+
+float readCubic (const std::vector<float>& buffer, float r) noexcept
+{
+    const int size = static_cast<int> (buffer.size());
+    const float position = wrapPosition (r, static_cast<float> (size));
+    const int i = static_cast<int> (position);
+    const auto n = neighboursAt (buffer.data(), size, i);
+    return catmullRom (n.ym1, n.y0, n.y1, n.y2, position - static_cast<float> (i));
+}
+
 //==============================================================================
 void ModulatedAllpass::prepare (float newSampleRate, int bufferSize)
 {
     sampleRate = newSampleRate;
-    buffer.assign (static_cast<size_t> (std::max (1, bufferSize)), 0.0f);
+    buffer.assign (static_cast<size_t> (std::max (4, bufferSize)), 0.0f);
     writePos = 0;
     lfoPhase = 0.0f;
 }
@@ -98,13 +142,10 @@ void ModulatedAllpass::clear()
 
 float ModulatedAllpass::tick (float input, float phaseOffset) noexcept
 {
-    const float s1 = fastSine (1.23f * lfoPhase + phaseOffset);
-    const float s0 = fastSine (lfoPhase + phaseOffset);
-
+    const float offset = allpassOffset (lfoPhase, phaseOffset, depth, delay);
     lfoPhase = wrapPhase (lfoPhase + lfoRate / sampleRate);
 
-    const float r = static_cast<float> (writePos) - ((0.3f * s1 + 0.7f * s0) * depth + delay);
-    const float d = readCubic (buffer, r);
+    const float d = readCubic (buffer, static_cast<float> (writePos) - offset);
 
     const float v = feedback * d + input;
     buffer[static_cast<size_t> (writePos)] = v;
@@ -115,30 +156,84 @@ float ModulatedAllpass::tick (float input, float phaseOffset) noexcept
 }
 
 //==============================================================================
-float FdnReverb::SmoothedSection::process (float x) noexcept
+void FdnReverb::LineAllpasses::prepare (float newSampleRate, int bufferSize)
 {
-    b0 += (targetB0 - b0) * smoothing;
-    b1 += (targetB1 - b1) * smoothing;
-    a1 += (targetA1 - a1) * smoothing;
-
-    const float y = b0 * x + z;
-    z = b1 * x - a1 * y;
-    return y;
+    sampleRate = newSampleRate;
+    for (auto& b : buffers)
+        b.assign (static_cast<size_t> (std::max (4, bufferSize)), 0.0f);
+    std::fill (std::begin (writePos), std::end (writePos), 0);
+    std::fill (std::begin (lfoPhase), std::end (lfoPhase), 0.0f);
 }
 
-void FdnReverb::SmoothedSection::setTargets (float newB0, float newB1, float newA1) noexcept
+void FdnReverb::LineAllpasses::clear()
 {
-    targetB0 = newB0;
-    targetB1 = newB1;
-    targetA1 = newA1;
+    for (auto& b : buffers)
+        std::fill (b.begin(), b.end(), 0.0f);
+    std::fill (std::begin (writePos), std::end (writePos), 0);
+    std::fill (std::begin (lfoPhase), std::end (lfoPhase), 0.0f);
 }
 
-void FdnReverb::SmoothedSection::snap() noexcept
+void FdnReverb::LineAllpasses::tick (const float* input, float* output) noexcept
 {
-    b0 = targetB0;
-    b1 = targetB1;
-    a1 = targetA1;
-    z = 0.0f;
+    float positions[lineCount], sizes[lineCount];
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        positions[i] = static_cast<float> (writePos[i]) - allpassOffset (lfoPhase[i], 0.0f, depth[i], delay[i]);
+        lfoPhase[i] = wrapPhase (lfoPhase[i] + lfoRate[i] / sampleRate);
+        sizes[i] = static_cast<float> (buffers[i].size());
+    }
+
+    float d[lineCount];
+    readCubicLanes (buffers, sizes, positions, d);
+
+    float v[lineCount];
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        v[i] = feedback[i] * d[i] + input[i];
+        output[i] = d[i] - feedback[i] * v[i];
+    }
+
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        buffers[i][static_cast<size_t> (writePos[i])] = v[i];
+        if (++writePos[i] == static_cast<int> (buffers[i].size()))
+            writePos[i] = 0;
+    }
+}
+
+//==============================================================================
+template <size_t N>
+void FdnReverb::SmoothedSections<N>::process (const float* x, float* y) noexcept
+{
+    for (size_t i = 0; i < N; ++i)
+    {
+        b0[i] += (targetB0[i] - b0[i]) * smoothing;
+        b1[i] += (targetB1[i] - b1[i]) * smoothing;
+        a1[i] += (targetA1[i] - a1[i]) * smoothing;
+
+        y[i] = b0[i] * x[i] + z[i];
+        z[i] = b1[i] * x[i] - a1[i] * y[i];
+    }
+}
+
+template <size_t N>
+void FdnReverb::SmoothedSections<N>::setTargets (size_t i, float newB0, float newB1, float newA1) noexcept
+{
+    targetB0[i] = newB0;
+    targetB1[i] = newB1;
+    targetA1[i] = newA1;
+}
+
+template <size_t N>
+void FdnReverb::SmoothedSections<N>::snap() noexcept
+{
+    for (size_t i = 0; i < N; ++i)
+    {
+        b0[i] = targetB0[i];
+        b1[i] = targetB1[i];
+        a1[i] = targetA1[i];
+        z[i] = 0.0f;
+    }
 }
 
 //==============================================================================
@@ -153,9 +248,6 @@ void FdnReverb::store (std::atomic<float>& setting, float value)
     dirty.store (true);
 }
 
-float FdnReverb::inputGainTarget() const { return decibelsToGain (inputGainDb.load()); }
-float FdnReverb::outputGainTarget() const { return decibelsToGain (outputGainDb.load()); }
-
 float FdnReverb::clampCutoff (float hz) const
 {
     // The filters are defined only strictly between 0 and the Nyquist frequency.
@@ -166,7 +258,7 @@ void FdnReverb::prepare (const juce::dsp::ProcessSpec& spec)
 {
     sampleRate = spec.sampleRate;
 
-    for (size_t i = 0; i < numLines; ++i)
+    for (size_t i = 0; i < lineCount; ++i)
     {
         const auto nominal = static_cast<int> (std::round (lineLengthsMs[i] * sampleRate / 1000.0));
         lineDelays[i] = nextPrime (std::max (1, nominal));
@@ -177,7 +269,8 @@ void FdnReverb::prepare (const juce::dsp::ProcessSpec& spec)
     }
 
     const auto allpassSize = static_cast<int> (std::ceil (sampleRate * 20.0 / 1000.0)) + 100;
-    for (auto& allpass : allpasses)
+    lineAllpasses.prepare (static_cast<float> (sampleRate), allpassSize);
+    for (auto& allpass : inputDiffusers)
         allpass.prepare (static_cast<float> (sampleRate), allpassSize);
 
     preDelay.assign (static_cast<size_t> (std::max (0, static_cast<int> (sampleRate * 0.1))), 0.0f);
@@ -187,8 +280,8 @@ void FdnReverb::prepare (const juce::dsp::ProcessSpec& spec)
     inputGain.reset (rampSteps);
     outputGain.reset (rampSteps);
     dryRamp.reset (rampSteps);
-    inputGain.setCurrentAndTargetValue (inputGainTarget());
-    outputGain.setCurrentAndTargetValue (outputGainTarget());
+    inputGain.setCurrentAndTargetValue (decibelsToGain (inputGainDb.load()));
+    outputGain.setCurrentAndTargetValue (decibelsToGain (outputGainDb.load()));
     dryRamp.setCurrentAndTargetValue (dryLevel.load());
 
     highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
@@ -220,8 +313,9 @@ void FdnReverb::updateParameters()
     const float halfPi = juce::MathConstants<float>::halfPi;
     const float angleEven = (0.5f - 0.5f * current.width) * halfPi;
     const float angleOdd = (0.5f + 0.5f * current.width) * halfPi;
+    const float k = 0.845f * current.diffuserModulation;
 
-    for (size_t i = 0; i < numLines; ++i)
+    for (size_t i = 0; i < lineCount; ++i)
     {
         const float angle = i % 2 == 0 ? angleEven : angleOdd;
         tapGains[i][0] = tap * std::cos (angle);
@@ -237,22 +331,20 @@ void FdnReverb::updateParameters()
             highGain = juce::jlimit (0.001f, 1.0f, std::pow (10.0f, e / highDecay) / gain);
         }
         const float q = juce::jlimit (0.0f, 0.99f, (1.0f - highGain) / (1.0f + highGain));
-        lossFilters[i].setTargets ((1.0f - q) * gain, 0.0f, -q);
+        lossFilters.setTargets (i, (1.0f - q) * gain, 0.0f, -q);
 
-        auto& allpass = allpasses[i];
-        allpass.feedback = 0.6f;
-        allpass.delay = (2.0f + 5.0f * static_cast<float> (i) / 11.0f) * fs / 1000.0f;
-        const float k = 0.845f * current.diffuserModulation;
-        allpass.lfoRate = 0.75f + 0.5f * k;
-        allpass.depth = allpass.sampleRate * (31.4f * k * 1000.0f / fs) / 1000.0f;
+        lineAllpasses.feedback[i] = 0.6f;
+        lineAllpasses.delay[i] = (2.0f + 5.0f * static_cast<float> (i) / 11.0f) * fs / 1000.0f;
+        lineAllpasses.lfoRate[i] = 0.75f + 0.5f * k;
+        lineAllpasses.depth[i] = lineAllpasses.sampleRate * (31.4f * k * 1000.0f / fs) / 1000.0f;
 
         lfoIncrement1[i] = lfoRate[i] * current.modRate / fs;
         lfoIncrement2[i] = 1.37f * lfoRate[i] * current.modRate / fs;
     }
 
-    for (size_t i = 0; i < numInputDiffusers; ++i)
+    for (size_t i = 0; i < inputDiffusers.size(); ++i)
     {
-        auto& allpass = allpasses[numLines + i];
+        auto& allpass = inputDiffusers[i];
         allpass.delay = inputDiffuserDelaysMs[i] * fs / 1000.0f;
         allpass.feedback = 0.6f;
         allpass.lfoRate = inputDiffuserRatesHz[i];
@@ -261,7 +353,7 @@ void FdnReverb::updateParameters()
 
     const float g = std::tan (juce::MathConstants<float>::pi * clampCutoff (current.highCutHz) / fs);
     const float kOut = -(1.0f - g) / (g + 1.0f);
-    outputSection.setTargets (1.0f / (kOut + 1.0f), kOut / (kOut + 1.0f), 0.0f);
+    outputSection.setTargets (0, 1.0f / (kOut + 1.0f), kOut / (kOut + 1.0f), 0.0f);
 
     const auto n = static_cast<int> (std::round (current.preDelayMs * 0.001f * fs));
     preDelaySamples = n <= 0 || current.preDelayMs == 0.0f ? 0 : n - 1;
@@ -284,35 +376,52 @@ FdnReverb::Output FdnReverb::process (float input) noexcept
     const float dry = dryRamp.getNextValue();
 
     float m = gIn * input;
-    for (size_t i = 0; i < numInputDiffusers; ++i)
-        m = allpasses[numLines + i].tick (m, 0.0f);
+    for (auto& allpass : inputDiffusers)
+        m = allpass.tick (m, 0.0f);
 
-    float sum = 0.0f;
-    float lineSum = 0.0f;
-    for (size_t i = 0; i < numLines; ++i)
+    float positions[lineCount], sizes[lineCount];
+    for (size_t i = 0; i < lineCount; ++i)
     {
         const float mod = (0.75f * fastSine (lfoPhase1[i]) + 0.25f * fastSine (lfoPhase2[i])) * current.modDepth;
         lfoPhase1[i] = wrapPhase (lfoPhase1[i] + lfoIncrement1[i]);
         lfoPhase2[i] = wrapPhase (lfoPhase2[i] + lfoIncrement2[i]);
+        positions[i] = static_cast<float> (lineWriteIndex[i]) - (static_cast<float> (lineDelays[i]) + mod);
+        sizes[i] = static_cast<float> (lines[i].size());
+    }
 
-        const float r = static_cast<float> (lineWriteIndex[i]) - (static_cast<float> (lineDelays[i]) + mod);
-        lineOut[i] = readCubic (lines[i], r);
+    readCubicLanes (lines, sizes, positions, lineOut);
+
+    float sum = 0.0f;
+    float lineSum = 0.0f;
+    for (size_t i = 0; i < lineCount; ++i)
+    {
         sum += lineOut[i] * tapGains[i][0];
         lineSum += lineOut[i];
     }
 
+    // Householder feedback: I - (2 / 12) 1 1^T.
     const float mean = lineSum / 6.0f;
+    float reflected[lineCount], feedback[lineCount];
+    for (size_t i = 0; i < lineCount; ++i)
+        reflected[i] = lineOut[i] - mean;
 
-    for (size_t i = 0; i < numLines; ++i)
+    lossFilters.process (reflected, feedback);
+    for (size_t i = 0; i < lineCount; ++i)
+        feedback[i] += m;
+
+    float written[lineCount];
+    lineAllpasses.tick (feedback, written);
+
+    for (size_t i = 0; i < lineCount; ++i)
     {
-        const float y = lossFilters[i].process (lineOut[i] - mean);
         auto& line = lines[i];
-        line[static_cast<size_t> (lineWriteIndex[i])] = allpasses[i].tick (y + m, 0.0f);
+        line[static_cast<size_t> (lineWriteIndex[i])] = written[i];
         if (++lineWriteIndex[i] == static_cast<int> (line.size()))
             lineWriteIndex[i] = 0;
     }
 
-    float o = outputSection.process (sum);
+    float o;
+    outputSection.process (&sum, &o);
 
     if (preDelaySamples > 0)
     {
@@ -337,11 +446,11 @@ void FdnReverb::reset()
     for (auto& line : lines)
         std::fill (line.begin(), line.end(), 0.0f);
 
-    for (auto& allpass : allpasses)
+    lineAllpasses.clear();
+    for (auto& allpass : inputDiffusers)
         allpass.clear();
 
-    for (auto& section : lossFilters)
-        section.snap();
+    lossFilters.snap();
     outputSection.snap();
 
     highPass.reset();

@@ -3,8 +3,8 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <vector>
 
 struct FdnReverbProbe;
@@ -15,8 +15,7 @@ namespace quor
 inline float fastSine (float x) noexcept
 {
     x -= static_cast<float> (static_cast<int> (x));
-    if (x < 0.0f)
-        x += 1.0f;
+    x = x < 0.0f ? x + 1.0f : x;
     const float t = 2.0f * x - 1.0f;
     const float p = (1.0f - std::abs (t)) * (-4.0f * t);
     return 0.225f * (p * std::abs (p) - p) + p;
@@ -97,17 +96,40 @@ public:
     std::atomic<bool> dirty { true };
 
 private:
-    // First-order section whose coefficients glide toward their targets.
-    struct SmoothedSection
+    static constexpr size_t lineCount = static_cast<size_t> (numLines);
+
+    // First-order sections whose coefficients glide toward their targets:
+    // y = b0 x + z, then z = b1 x - a1 y. Kept as arrays, one lane per section,
+    // so the twelve loss filters run side by side.
+    template <size_t N>
+    struct SmoothedSections
     {
-        float process (float x) noexcept;
-        void setTargets (float newB0, float newB1, float newA1) noexcept;
+        void process (const float* x, float* y) noexcept;
+        void setTargets (size_t i, float newB0, float newB1, float newA1) noexcept;
         void snap() noexcept;
 
-        float b0 = 0.0f, b1 = 0.0f, a1 = 0.0f;
-        float targetB0 = 0.0f, targetB1 = 0.0f, targetA1 = 0.0f;
-        float z = 0.0f;
-        float smoothing = 0.005f;
+        float b0[N] {}, b1[N] {}, a1[N] {};
+        float targetB0[N] {}, targetB1[N] {}, targetA1[N] {};
+        float z[N] {};
+        static constexpr float smoothing = 0.005f;
+    };
+
+    // The twelve all-passes inside the lines, one lane per line (the fields of
+    // ModulatedAllpass as arrays).
+    struct LineAllpasses
+    {
+        void prepare (float newSampleRate, int bufferSize);
+        void clear();
+        void tick (const float* input, float* output) noexcept;
+
+        std::array<std::vector<float>, lineCount> buffers;
+        int writePos[lineCount] {};
+        float sampleRate = 44100.0f;
+        float delay[lineCount] {};
+        float feedback[lineCount] {};
+        float lfoRate[lineCount] {};
+        float depth[lineCount] {};
+        float lfoPhase[lineCount] {};
     };
 
     struct Settings
@@ -118,28 +140,27 @@ private:
     };
 
     void store (std::atomic<float>& setting, float value);
-    float inputGainTarget() const;
-    float outputGainTarget() const;
     float clampCutoff (float hz) const;
 
     double sampleRate = 44100.0;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputGain, outputGain, dryRamp;
-    float tapGains[numLines][2] {};
-    int lineDelays[numLines] {};
-    SmoothedSection lossFilters[numLines];
-    SmoothedSection outputSection;
-    std::array<std::vector<float>, numLines> lines;
-    int lineWriteIndex[numLines] {};
-    std::array<ModulatedAllpass, numLines + numInputDiffusers> allpasses;
-    float lfoPhase1[numLines] {};
-    float lfoPhase2[numLines] {};
-    float lfoRate[numLines] {};
-    float lfoIncrement1[numLines] {};
-    float lfoIncrement2[numLines] {};
+    float tapGains[lineCount][2] {};
+    int lineDelays[lineCount] {};
+    SmoothedSections<lineCount> lossFilters;
+    SmoothedSections<1> outputSection;
+    std::array<std::vector<float>, lineCount> lines;
+    int lineWriteIndex[lineCount] {};
+    LineAllpasses lineAllpasses;
+    std::array<ModulatedAllpass, numInputDiffusers> inputDiffusers;
+    float lfoPhase1[lineCount] {};
+    float lfoPhase2[lineCount] {};
+    float lfoRate[lineCount] {};
+    float lfoIncrement1[lineCount] {};
+    float lfoIncrement2[lineCount] {};
     std::vector<float> preDelay;
     int preDelayWritePos = 0;
     int preDelaySamples = 0;
-    float lineOut[numLines] {};
+    float lineOut[lineCount] {};
     Settings current {};
     juce::dsp::StateVariableTPTFilter<float> highPass, lowPass;
 

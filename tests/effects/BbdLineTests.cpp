@@ -212,14 +212,24 @@ TEST (BbdLine, ClearFollowedBySilenceIsExactlySilent)
             ASSERT_EQ (y, 0.0f) << "ratio " << ratio;
 }
 
-TEST (BbdLine, NonsenseClockRatiosStayFinite)
+TEST (BbdLine, ClockRatiosAboveTheLimitRunAtTheLimit)
 {
+    const auto input = noise (600, 4);
+    BbdLine reference;
+    reference.setup (44100.0);
+    const auto limited = run (reference, input, BbdLine::maxClockRatio);
+
+    for (float ratio : { 1000.0f, 1e30f, std::numeric_limits<float>::infinity() })
+    {
+        BbdLine line;
+        line.setup (44100.0);
+        EXPECT_EQ (run (line, input, ratio), limited) << "ratio " << ratio;
+    }
+
     BbdLine line;
     line.setup (44100.0);
-    const auto input = noise (64, 4);
-    for (float ratio : { std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(), -5.0f, 1e30f })
-        for (auto y : run (line, input, ratio))
-            ASSERT_TRUE (std::isfinite (y)) << "ratio " << ratio;
+    for (auto y : run (line, input, std::numeric_limits<float>::quiet_NaN()))
+        ASSERT_EQ (y, 0.0f) << "no tick: the buckets stay empty";
 }
 
 TEST (BbdFilterCache, LinesAtOneRateShareEntriesAndANewRateAddsThem)

@@ -24,9 +24,9 @@ struct FdnReverbProbe
 
     int lineDelay (int i) const { return reverb.lineDelays[i]; }
     size_t lineSize (int i) const { return reverb.lines[static_cast<size_t> (i)].size(); }
-    float lossB0 (int i) const { return reverb.lossFilters[i].targetB0; }
-    float lossB1 (int i) const { return reverb.lossFilters[i].targetB1; }
-    float lossA1 (int i) const { return reverb.lossFilters[i].targetA1; }
+    float lossB0 (int i) const { return reverb.lossFilters.targetB0[i]; }
+    float lossB1 (int i) const { return reverb.lossFilters.targetB1[i]; }
+    float lossA1 (int i) const { return reverb.lossFilters.targetA1[i]; }
     float tapGain (int i, int column) const { return reverb.tapGains[i][column]; }
     int preDelaySamples() const { return reverb.preDelaySamples; }
 
