@@ -4,6 +4,15 @@
 #include <cmath>
 #include <mutex>
 
+// The tick loop gets a second build for processors with AVX2 (picked at load
+// time), where the pole sums vectorise four doubles wide. No FMA: the results
+// stay the same on every processor.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+ #define KELVRA_TICK_LOOP __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define KELVRA_TICK_LOOP
+#endif
+
 using cdouble = std::complex<double>;
 
 const BbdFilterSpec bbdInputFilterSpec {
@@ -145,7 +154,7 @@ inline double realOfProductSum (const cdouble* gains, const std::array<cdouble, 
 }
 } // namespace
 
-float BbdLine::process (float input, float clockRatio) noexcept
+KELVRA_TICK_LOOP float BbdLine::process (float input, float clockRatio) noexcept
 {
     if (inputCoefs == nullptr || outputCoefs == nullptr)
         return 0.0f;
