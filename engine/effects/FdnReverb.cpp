@@ -41,19 +41,20 @@ float decibelsToGain (float dB)
     return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB * 0.05f);
 }
 
+// The selects below choose between constants, so loops over lanes vectorise.
 inline float wrapPhase (float phase) noexcept
 {
-    phase = phase >= 1.0f ? phase - 1.0f : phase;
-    return phase < 0.0f ? phase + 1.0f : phase;
+    phase -= phase >= 1.0f ? 1.0f : 0.0f;
+    return phase + (phase < 0.0f ? 1.0f : 0.0f);
 }
 
 // Brings a read position into [0, size) by adding or subtracting the size once;
 // a position further out (only absurd modulation depths get there) reads 0.
 inline float wrapPosition (float r, float size) noexcept
 {
-    r = r < 0.0f ? r + size : r;
-    r = r >= size ? r - size : r;
-    return r >= 0.0f && r < size ? r : 0.0f;
+    r += r < 0.0f ? size : 0.0f;
+    r -= r >= size ? size : 0.0f;
+    return (r >= 0.0f) & (r < size) ? r : 0.0f;
 }
 
 inline float catmullRom (float ym1, float y0, float y1, float y2, float f) noexcept
@@ -161,6 +162,7 @@ void FdnReverb::LineAllpasses::prepare (float newSampleRate, int bufferSize)
     sampleRate = newSampleRate;
     for (auto& b : buffers)
         b.assign (static_cast<size_t> (std::max (4, bufferSize)), 0.0f);
+    bufferLength = static_cast<float> (buffers[0].size());
     std::fill (std::begin (writePos), std::end (writePos), 0);
     std::fill (std::begin (lfoPhase), std::end (lfoPhase), 0.0f);
 }
@@ -180,7 +182,7 @@ void FdnReverb::LineAllpasses::tick (const float* input, float* output) noexcept
     {
         positions[i] = static_cast<float> (writePos[i]) - allpassOffset (lfoPhase[i], 0.0f, depth[i], delay[i]);
         lfoPhase[i] = wrapPhase (lfoPhase[i] + lfoRate[i] / sampleRate);
-        sizes[i] = static_cast<float> (buffers[i].size());
+        sizes[i] = bufferLength;
     }
 
     float d[lineCount];
@@ -263,6 +265,7 @@ void FdnReverb::prepare (const juce::dsp::ProcessSpec& spec)
         const auto nominal = static_cast<int> (std::round (lineLengthsMs[i] * sampleRate / 1000.0));
         lineDelays[i] = nextPrime (std::max (1, nominal));
         lines[i].assign (static_cast<size_t> (lineDelays[i] + lineHeadroom), 0.0f);
+        lineLengths[i] = static_cast<float> (lines[i].size());
         lineWriteIndex[i] = 0;
         lfoPhase1[i] = lfoPhase2[i] = static_cast<float> (i) / static_cast<float> (numLines);
         lfoRate[i] = lineLfoRatesHz[i];
@@ -379,17 +382,16 @@ FdnReverb::Output FdnReverb::process (float input) noexcept
     for (auto& allpass : inputDiffusers)
         m = allpass.tick (m, 0.0f);
 
-    float positions[lineCount], sizes[lineCount];
+    float positions[lineCount];
     for (size_t i = 0; i < lineCount; ++i)
     {
         const float mod = (0.75f * fastSine (lfoPhase1[i]) + 0.25f * fastSine (lfoPhase2[i])) * current.modDepth;
         lfoPhase1[i] = wrapPhase (lfoPhase1[i] + lfoIncrement1[i]);
         lfoPhase2[i] = wrapPhase (lfoPhase2[i] + lfoIncrement2[i]);
         positions[i] = static_cast<float> (lineWriteIndex[i]) - (static_cast<float> (lineDelays[i]) + mod);
-        sizes[i] = static_cast<float> (lines[i].size());
     }
 
-    readCubicLanes (lines, sizes, positions, lineOut);
+    readCubicLanes (lines, lineLengths, positions, lineOut);
 
     float sum = 0.0f;
     float lineSum = 0.0f;

@@ -15,7 +15,7 @@ namespace quor
 inline float fastSine (float x) noexcept
 {
     x -= static_cast<float> (static_cast<int> (x));
-    x = x < 0.0f ? x + 1.0f : x;
+    x += x < 0.0f ? 1.0f : 0.0f;  // a select of constants: loops over lanes stay vectorised
     const float t = 2.0f * x - 1.0f;
     const float p = (1.0f - std::abs (t)) * (-4.0f * t);
     return 0.225f * (p * std::abs (p) - p) + p;
@@ -123,6 +123,7 @@ private:
         void tick (const float* input, float* output) noexcept;
 
         std::array<std::vector<float>, lineCount> buffers;
+        float bufferLength = 0.0f;
         int writePos[lineCount] {};
         float sampleRate = 44100.0f;
         float delay[lineCount] {};
@@ -149,6 +150,7 @@ private:
     SmoothedSections<lineCount> lossFilters;
     SmoothedSections<1> outputSection;
     std::array<std::vector<float>, lineCount> lines;
+    float lineLengths[lineCount] {};  // sizes of the line buffers
     int lineWriteIndex[lineCount] {};
     LineAllpasses lineAllpasses;
     std::array<ModulatedAllpass, numInputDiffusers> inputDiffusers;
