@@ -2,6 +2,10 @@
 
 #include "engine/ParameterIds.h"
 #include "engine/ParameterStateCheck.h"
+#include "engine/SynthSound.h"
+#include "engine/SynthVoice.h"
+
+#include <cmath>
 
 #if JUCE_WINDOWS
  #include <windows.h>
@@ -47,6 +51,18 @@ bool fixHostDpiAwareness()
     return true;
 }
 
+namespace
+{
+constexpr int numVoices = 16;
+constexpr float operatorSilenceDb = -60.0f;
+constexpr float masterSilenceDb = -100.0f;
+
+float decibelsToGain (float decibels, float silenceThreshold)
+{
+    return decibels > silenceThreshold ? std::pow (10.0f, 0.05f * decibels) : 0.0f;
+}
+} // namespace
+
 static juce::PropertiesFile::Options propertiesFileOptions()
 {
     juce::PropertiesFile::Options options;
@@ -62,8 +78,13 @@ static juce::PropertiesFile::Options propertiesFileOptions()
 KelvraAudioProcessor::KelvraAudioProcessor()
     : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       propertiesFile (getSettingsFilePath ("Kelvra"), propertiesFileOptions()),
+      synth (heldNoteList),
       valueTreeState (*this, nullptr, "Parameters", getParamLayout())
 {
+    synth.addSound (new MSynthSound());
+    for (int i = 0; i < numVoices; ++i)
+        synth.addVoice (new MSynthVoice (synth));
+
     for (int op = 1; op <= ParameterIds::numOperators; ++op)
         for (size_t field = 0; field < ParameterIds::operatorSuffixes.size(); ++field)
             if (! (op == 6 && field == ParameterIds::vel))
@@ -86,13 +107,30 @@ KelvraAudioProcessor::KelvraAudioProcessor()
     valueTreeState.state.addListener (this);
 }
 
-KelvraAudioProcessor::~KelvraAudioProcessor() = default;
+KelvraAudioProcessor::~KelvraAudioProcessor()
+{
+    synth.clearVoices();
+    synth.clearSounds();
+}
 
 const juce::String KelvraAudioProcessor::getName() const { return "Kelvra"; }
 
-void KelvraAudioProcessor::prepareToPlay (double newSampleRate, int)
+void KelvraAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 {
     sampleRate = static_cast<float> (newSampleRate);
+
+    synth.setCurrentPlaybackSampleRate (newSampleRate);
+
+    const int numChannels = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
+    for (int i = 0; i < synth.getNumSounds(); ++i)
+        if (auto* sound = dynamic_cast<quor::SynthSound*> (synth.getSound (i).get()))
+            sound->prepare (sampleRate, samplesPerBlock, numChannels);
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<MSynthVoice*> (synth.getVoice (i)))
+            voice->setSampleRate (sampleRate);
+
+    // Effects preparation goes here.
 }
 
 void KelvraAudioProcessor::releaseResources() {}
@@ -101,11 +139,74 @@ void KelvraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     juce::ScopedNoDenormals noDenormals;
 
-    stateReplaced.exchange (false);
+    if (stateReplaced.exchange (false))
+    {
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            if (auto* voice = dynamic_cast<MSynthVoice*> (synth.getVoice (i)))
+                voice->hardReset();
+
+        // Effects reset goes here.
+    }
+
+    updateVoiceParameters();
 
     keyboardState.processNextMidiBuffer (midiMessages, 0, buffer.getNumSamples(), true);
+    heldNoteList.processMidi (midiMessages);
 
     buffer.clear();
+    synth.renderNextBlock (buffer, midiMessages, 0, buffer.getNumSamples());
+
+    // Effects stage goes here.
+}
+
+void KelvraAudioProcessor::updateVoiceParameters()
+{
+    const auto firstSound = synth.getSound (0);
+    auto* sound = dynamic_cast<MSynthSound*> (firstSound.get());
+    if (sound == nullptr)
+        return;
+
+    auto& params = sound->params;
+    const auto read = [] (const std::atomic<float>* pointer, auto& target, auto convert) {
+        if (pointer != nullptr)
+            target = convert (pointer->load());
+    };
+    const auto asIs = [] (float v) { return v; };
+
+    read (feedbackParam, params.feedback, asIs);
+
+    for (size_t k = 0; k < (size_t) ParameterIds::numOperators; ++k)
+    {
+        auto& op = params.op[k];
+        const auto* pointers = operatorParams[k];
+        read (pointers[ParameterIds::ratio], op.ratio, asIs);
+        read (pointers[ParameterIds::fine], op.fine, asIs);
+        read (pointers[ParameterIds::gain], op.gain, [] (float dB) { return decibelsToGain (dB, operatorSilenceDb); });
+        read (pointers[ParameterIds::vel], op.velSens, asIs);
+        read (pointers[ParameterIds::level], op.level, asIs);
+        read (pointers[ParameterIds::attack], op.attack, asIs);
+        read (pointers[ParameterIds::decay], op.decay, asIs);
+        read (pointers[ParameterIds::sustain], op.sustain, asIs);
+        read (pointers[ParameterIds::release], op.release, asIs);
+        read (pointers[ParameterIds::shape], op.shape, [] (float v) { return (int) std::lround (v); });
+    }
+
+    for (size_t i = 1; i < (size_t) ParameterIds::numOperators; ++i)
+        for (size_t j = 0; j < i; ++j)
+            read (modParams[i][j], params.matrix[i][j], asIs);
+
+    if (modeParam != nullptr)
+    {
+        const bool mono = modeParam->load() > 0.5f;
+        synth.setMono (mono);
+        synth.setLegato (mono);
+    }
+
+    read (glideParam, params.glide, asIs);
+    read (masterOutParam, params.master, [] (float dB) { return decibelsToGain (dB, masterSilenceDb); });
+    read (driftParam, params.drift, asIs);
+
+    // Effect settings go here.
 }
 
 double KelvraAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -3,6 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include "engine/HeldNoteList.h"
+#include "engine/Synthesiser.h"
+
 #include <atomic>
 
 // The properties file of the given product: "Properties.bin" in Quorlane/<product>
@@ -51,14 +54,19 @@ public:
 
     void valueTreeRedirected (juce::ValueTree& treeWhichHasBeenChanged) override;
 
+    // Members in construction order; access alternates so that the order holds.
     juce::PropertiesFile propertiesFile;
+
+private:
+    HeldNoteList heldNoteList;
+    quor::Synthesiser synth;
+
+public:
     juce::MidiKeyboardState keyboardState;
     juce::AudioProcessorValueTreeState valueTreeState;
 
-    std::atomic<bool> stateReplaced { false };
-
 private:
-    juce::AudioProcessorValueTreeState::ParameterLayout getParamLayout() const;
+    // Effects members (reverb, width delay, chorus, scratch buffer) go here.
 
     float sampleRate = 44100.0f;
 
@@ -73,6 +81,15 @@ private:
     std::atomic<float>* reverbSizeParam = nullptr;
     std::atomic<float>* masterOutParam = nullptr;
     std::atomic<float>* feedbackParam = nullptr;
+
+public:
+    std::atomic<bool> stateReplaced { false };
+
+private:
+    juce::AudioProcessorValueTreeState::ParameterLayout getParamLayout() const;
+
+    // Copies the parameter values of this block into the sound's voice parameters.
+    void updateVoiceParameters();
 
     friend struct KelvraAudioProcessorProbe;
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/KelvraAudioProcessor.h"
+#include "engine/SynthSound.h"
+#include "engine/SynthVoice.h"
 
 // Read access to the processor's private members for the tests.
 struct KelvraAudioProcessorProbe
@@ -16,6 +18,11 @@ struct KelvraAudioProcessorProbe
                  processor.chorusMixParam, processor.reverbMixParam, processor.reverbSizeParam,
                  processor.masterOutParam, processor.feedbackParam };
     }
+
+    HeldNoteList& heldNoteList() const { return processor.heldNoteList; }
+    quor::Synthesiser& synth() const { return processor.synth; }
+    MSynthSound& sound() const { return *dynamic_cast<MSynthSound*> (processor.synth.getSound (0).get()); }
+    MSynthVoice& voice (int index) const { return *dynamic_cast<MSynthVoice*> (processor.synth.getVoice (index)); }
 
     KelvraAudioProcessor& processor;
 };

@@ -1,0 +1,649 @@
+#include "engine/SynthVoice.h"
+
+#include "engine/Synthesiser.h"
+
+#include <algorithm>
+#include <cmath>
+
+// The chunk loops get a second build for processors with AVX2 (picked at load
+// time), where table lookups vectorise as gathers. No FMA: results stay the same.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+ #define KELVRA_CHUNK_LOOPS __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define KELVRA_CHUNK_LOOPS
+#endif
+
+namespace quor
+{
+void SynthVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int currentPitchWheelPosition)
+{
+    pitchWheelMoved (currentPitchWheelPosition);
+    startNoteWithTuning (midiNoteNumber, velocity, sound);
+    started = true;
+}
+
+void SynthVoice::pitchWheelMoved (int newPitchWheelValue)
+{
+    const int offset = newPitchWheelValue - 8192;
+    const float position = newPitchWheelValue > 8192 ? (float) offset / 8191.0f : (float) offset / 8192.0f;
+    pitchBendRatio = std::pow (2.0f, getPitchBendRange() * position / 1200.0f);
+}
+
+void SynthVoice::controllerMoved (int controllerNumber, int newControllerValue)
+{
+    if (controllerNumber == 1)
+        modWheel = (float) newControllerValue / 127.0f;
+}
+} // namespace quor
+
+void FmSineTable::build()
+{
+    if (built)
+        return;
+
+    // A rotation by 2 pi / 1024 per step in Q30, rounded to Q24.
+    const auto a = (int64_t) std::floor (std::cos (juce::MathConstants<double>::twoPi / size) * 1073741824.0 + 0.5);
+    const auto b = (int64_t) std::floor (std::sin (juce::MathConstants<double>::twoPi / size) * 1073741824.0 + 0.5);
+    int32_t s = 0;
+    int32_t c = 1 << 30;
+
+    for (int k = 0; k < size / 2; ++k)
+    {
+        table[(size_t) k].value = (s + 32) >> 6;
+        table[(size_t) k + size / 2].value = -table[(size_t) k].value;
+        const auto nextS = (b * c + a * s + (1 << 29)) >> 30;
+        const auto nextC = (a * c - b * s + (1 << 29)) >> 30;
+        s = (int32_t) nextS;
+        c = (int32_t) nextC;
+    }
+
+    for (int k = 0; k < size - 1; ++k)
+        table[(size_t) k].delta = table[(size_t) k + 1].value - table[(size_t) k].value;
+    table[size - 1].delta = -table[size - 1].value;
+
+    built = true;
+}
+
+namespace
+{
+constexpr float phaseUnitsPerModulation = 41943040.0f; // 2.5 cycles of 2^24
+constexpr double phaseUnitsPerCycle = 16777216.0;
+constexpr int chunkSize = MSynthVoice::chunkSize;
+
+float fourthPower (float x) noexcept { return x * x * x * x; }
+
+// The phase offset of a modulation input: its integer part, modulo 2^32.
+inline uint32_t modulationOffset (float modulation) noexcept
+{
+    return (uint32_t) (int64_t) (modulation * phaseUnitsPerModulation);
+}
+
+inline float cyclePosition (uint32_t phase) noexcept
+{
+    return (float) (phase & 0xFFFFFF) * (1.0f / 16777216.0f);
+}
+
+struct SineWave
+{
+    float operator() (uint32_t phase) const noexcept { return FmSineTable::lookup (phase); }
+};
+
+struct TriangleWave
+{
+    float operator() (uint32_t phase) const noexcept
+    {
+        float y = cyclePosition (phase) + 0.25f;
+        y = y >= 1.0f ? y - 1.0f : y;
+        return 1.0f - 4.0f * std::abs (y - 0.5f);
+    }
+};
+
+struct SawWave
+{
+    float operator() (uint32_t phase) const noexcept
+    {
+        const float x = cyclePosition (phase);
+        return x < 0.5f ? 2.0f * x : 2.0f * x - 2.0f;
+    }
+};
+
+struct SquareWave
+{
+    float operator() (uint32_t phase) const noexcept { return cyclePosition (phase) < 0.5f ? 1.0f : -1.0f; }
+};
+
+template <typename Function>
+void withWave (int shape, Function&& function)
+{
+    switch (shape)
+    {
+        case 0: function (SineWave {}); break;
+        case 1: function (TriangleWave {}); break;
+        case 2: function (SawWave {}); break;
+        case 3: function (SquareWave {}); break;
+        default: break;
+    }
+}
+
+// One operator's output for a chunk, its phase modulated by the chunk's
+// modulation inputs (null: none): ((wave x envelope) x velocity factor) x gain.
+template <typename Wave>
+forcedinline void renderModulated (Wave wave, const uint32_t* phases, const float* modulation, const float* envelope,
+                                   float velocityFactor, float gain, float* out, int numSamples) noexcept
+{
+    alignas (16) uint32_t phase[chunkSize];
+    if (modulation != nullptr)
+    {
+        // Offsets within +-2^31 convert in 32 bits (in vectors); anything else takes the 64-bit way.
+        alignas (16) float scaled[chunkSize];
+        int outOfRange = 0;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            scaled[i] = modulation[i] * phaseUnitsPerModulation;
+            outOfRange |= ! (std::abs (scaled[i]) < 2147483520.0f) ? 1 : 0;
+        }
+
+        if (outOfRange == 0)
+            for (int i = 0; i < numSamples; ++i)
+                phase[i] = phases[i] + (uint32_t) (int32_t) scaled[i];
+        else
+            for (int i = 0; i < numSamples; ++i)
+                phase[i] = phases[i] + modulationOffset (modulation[i]);
+    }
+    else
+    {
+        for (int i = 0; i < numSamples; ++i)
+            phase[i] = phases[i];
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = wave (phase[i]) * envelope[i] * velocityFactor * gain;
+}
+
+// Inlined where it is used, so that it is built for the caller's instruction set.
+forcedinline void renderShape (int shape, const uint32_t* phases, const float* modulation, const float* envelope,
+                               float velocityFactor, float gain, float* out, int numSamples) noexcept
+{
+    switch (shape)
+    {
+        case 0: renderModulated (SineWave {}, phases, modulation, envelope, velocityFactor, gain, out, numSamples); break;
+        case 1: renderModulated (TriangleWave {}, phases, modulation, envelope, velocityFactor, gain, out, numSamples); break;
+        case 2: renderModulated (SawWave {}, phases, modulation, envelope, velocityFactor, gain, out, numSamples); break;
+        case 3: renderModulated (SquareWave {}, phases, modulation, envelope, velocityFactor, gain, out, numSamples); break;
+        default: break;
+    }
+}
+
+// Operator 6 with feedback: each sample is modulated by the one before.
+template <typename Wave>
+float renderFeedback (Wave wave, const uint32_t* phases, float feedback, float last, const float* envelope,
+                      float velocityFactor, float gain, float* out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float w = wave (phases[i] + modulationOffset (feedback * last));
+        last = w * envelope[i] * velocityFactor * gain;
+        out[i] = last;
+    }
+    return last;
+}
+} // namespace
+
+MSynthVoice::MSynthVoice (quor::Synthesiser& ownerSynth) : quor::SynthVoice (ownerSynth)
+{
+    random.setSeedRandomly();
+    FmSineTable::build();
+}
+
+bool MSynthVoice::canPlaySound (juce::SynthesiserSound* s)
+{
+    return dynamic_cast<MSynthSound*> (s) != nullptr;
+}
+
+float MSynthVoice::nextRandom() noexcept
+{
+    return juce::jmin (random.nextFloat(), 0.9999999f);
+}
+
+float MSynthVoice::randomDetune (float drift) noexcept
+{
+    const float r = nextRandom();
+    return std::pow (2.0f, (2.0f * r - 1.0f) * 50.0f * drift / 1200.0f);
+}
+
+void MSynthVoice::startNoteWithTuning (int midiNoteNumber, float velocity, juce::SynthesiserSound* s)
+{
+    sound = dynamic_cast<const MSynthSound*> (s);
+    if (sound == nullptr)
+        return;
+
+    const auto& params = sound->params;
+    const float frequency = sound->tuning.getFrequency (midiNoteNumber, 440.0f);
+    const bool legatoContinuation = started && owner.isLegato();
+
+    for (size_t k = 0; k < numOperators; ++k)
+    {
+        auto& drift = drifts[k];
+        const float detune = params.drift > 0.0f ? randomDetune (params.drift) : 1.0f;
+        drift = { detune, detune, 0.0f, 0 };
+
+        auto& glide = glides[k];
+        glide.glideTarget = glide.glideCurrent;
+        glide.glideStepsLeft = 0;
+        glide.glideSteps = (int) std::floor ((double) params.glide * getSampleRate());
+        if (! juce::approximatelyEqual (frequency, glide.glideCurrent))
+        {
+            glide.glideTarget = frequency;
+            if (glide.glideSteps > 0)
+            {
+                glide.glideStepsLeft = glide.glideSteps;
+                glide.glideFactor = std::exp ((std::log (std::abs (frequency)) - std::log (std::abs (glide.glideCurrent))) / (float) glide.glideSteps);
+            }
+            else
+            {
+                glide.glideCurrent = frequency;
+            }
+        }
+
+        if (! legatoContinuation)
+        {
+            glide.glideCurrent = glide.glideTarget = frequency;
+            glide.glideStepsLeft = 0;
+            phases[k] = 0;
+            envelopes[k].reset();
+        }
+
+        const auto& op = params.op[k];
+        envelopes[k].setParameters (op.attack, op.decay, op.sustain, op.release);
+        envelopes[k].noteOn();
+    }
+
+    if (legatoContinuation)
+        return;
+
+    noteGain = 1.0f;
+    for (size_t k = 0; k < numOperators; ++k)
+    {
+        const float sensitivity = params.op[k].velSens;
+        velocityFactors[k] = 1.0f - sensitivity + sensitivity * velocity;
+    }
+}
+
+void MSynthVoice::stopNote (float, bool)
+{
+    for (auto& envelope : envelopes)
+        envelope.noteOff();
+}
+
+void MSynthVoice::setSampleRate (float rate)
+{
+    for (auto& envelope : envelopes)
+        envelope.setSampleRate (rate);
+}
+
+void MSynthVoice::hardReset()
+{
+    clearCurrentNote();
+    started = false;
+    sound = nullptr;
+    lastOp6Output = 0.0f;
+    noteGain = 0.0f;
+    for (size_t k = 0; k < numOperators; ++k)
+    {
+        phases[k] = 0;
+        envelopes[k].reset();
+        velocityFactors[k] = 0.0f;
+        glides[k].glideCurrent = glides[k].glideTarget;
+        glides[k].glideStepsLeft = 0;
+        glides[k].glideSteps = 0;
+        drifts[k].driftStepsLeft = 0;
+    }
+}
+
+void MSynthVoice::stepDrift (Drift& drift, float amount, double rate) noexcept
+{
+    if (drift.driftStepsLeft < 1)
+    {
+        drift.driftTarget = randomDetune (amount);
+        drift.driftStepsLeft = (int) ((4.0f * nextRandom() + 1.0f) * rate);
+        drift.driftStep = (drift.driftTarget - drift.driftCurrent) / (float) drift.driftStepsLeft;
+    }
+    drift.driftCurrent += drift.driftStep;
+    drift.driftStepsLeft -= 1;
+}
+
+float MSynthVoice::stepGlide (Glide& glide) noexcept
+{
+    if (glide.glideStepsLeft > 0)
+    {
+        --glide.glideStepsLeft;
+        glide.glideCurrent = glide.glideStepsLeft > 0 ? glide.glideFactor * glide.glideCurrent : glide.glideTarget;
+        return glide.glideCurrent;
+    }
+    return glide.glideTarget;
+}
+
+// The render runs per chunk and per operator (6 down to 1) over arrays: per
+// sample, everything equals the sample-by-sample definition in which operator
+// n's phase is modulated by the outputs of the higher operators of the same
+// sample (operator 6 by its own previous output), its output is
+// ((wave x envelope) x velocity factor) x gain, and its phase then advances by
+// its drifting, gliding frequency. An operator whose output is 0 throughout
+// the chunk is skipped. Operator 6's feedback is the only serial chain; the
+// voices rendered together run their chains side by side.
+void MSynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    MSynthVoice* self = this;
+    renderVoices (&self, 1, buffer, startSample, numSamples);
+}
+
+int MSynthVoice::renderNextBlockWith (juce::SynthesiserVoice* const* following, int numFollowing,
+                                      juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    std::array<MSynthVoice*, maxGroupSize> group {};
+    group[0] = this;
+    int count = 1;
+    for (; count < maxGroupSize && count - 1 < numFollowing; ++count)
+    {
+        auto* voice = dynamic_cast<MSynthVoice*> (following[count - 1]);
+        if (voice == nullptr)
+            break;
+        group[(size_t) count] = voice;
+    }
+
+    renderVoices (group.data(), count, buffer, startSample, numSamples);
+    return count;
+}
+
+namespace
+{
+using FeedbackLane = FmFeedbackLane;
+
+template <int lanes>
+void renderSineFeedbackLanes (FeedbackLane* lane, int numSamples) noexcept
+{
+    const auto& table = FmSineTable::entries();
+    std::array<float, (size_t) lanes> last {};
+    for (size_t l = 0; l < (size_t) lanes; ++l)
+        last[l] = lane[l].last;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        for (size_t l = 0; l < (size_t) lanes; ++l)
+        {
+            const uint32_t phase = lane[l].phase[i] + modulationOffset (lane[l].feedback * last[l]);
+            const auto& entry = table[(phase >> 14) & (FmSineTable::size - 1)];
+            const int32_t value = entry.value + ((entry.delta * (int32_t) (phase & 0x3FFF)) >> 14);
+            last[l] = (float) value * lane[l].scaledEnvelope[i] * lane[l].velocityFactor * lane[l].gain;
+            lane[l].out[i] = last[l];
+        }
+    }
+
+    for (size_t l = 0; l < (size_t) lanes; ++l)
+        lane[l].last = last[l];
+}
+
+// The sine with feedback, its chain one multiplication shorter: (value / 2^24) x e
+// equals value x (e / 2^24) exactly while e / 2^24 is a normal number.
+void renderSineFeedback (FeedbackLane* lanes, int numLanes, int numSamples) noexcept
+{
+    for (int first = 0; first < numLanes; first += 8)
+    {
+        switch (juce::jmin (8, numLanes - first))
+        {
+            case 8: renderSineFeedbackLanes<8> (lanes + first, numSamples); break;
+            case 7: renderSineFeedbackLanes<7> (lanes + first, numSamples); break;
+            case 6: renderSineFeedbackLanes<6> (lanes + first, numSamples); break;
+            case 5: renderSineFeedbackLanes<5> (lanes + first, numSamples); break;
+            case 4: renderSineFeedbackLanes<4> (lanes + first, numSamples); break;
+            case 3: renderSineFeedbackLanes<3> (lanes + first, numSamples); break;
+            case 2: renderSineFeedbackLanes<2> (lanes + first, numSamples); break;
+            default: renderSineFeedbackLanes<1> (lanes + first, numSamples); break;
+        }
+    }
+}
+
+bool scaleEnvelopeExactly (float* envelope, int numSamples) noexcept
+{
+    bool exact = true;
+    for (int i = 0; i < numSamples; ++i)
+        exact = exact && (envelope[i] == 0.0f || std::abs (envelope[i]) >= 1.0e-29f);
+    if (exact)
+        for (int i = 0; i < numSamples; ++i)
+            envelope[i] *= 1.0f / 16777216.0f;
+    return exact;
+}
+} // namespace
+
+void MSynthVoice::renderVoices (MSynthVoice* const* voices, int count, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    std::array<MSynthVoice*, maxGroupSize> active {};
+    int numActive = 0;
+    for (int v = 0; v < count; ++v)
+    {
+        if (voices[v]->isVoiceActive() && voices[v]->sound != nullptr)
+        {
+            voices[v]->prepareBlock();
+            active[(size_t) numActive++] = voices[v];
+        }
+    }
+
+    for (int offset = 0; offset < numSamples; offset += chunkSize)
+    {
+        const int length = juce::jmin (chunkSize, numSamples - offset);
+
+        std::array<FeedbackLane, maxGroupSize> lanes {};
+        std::array<MSynthVoice*, maxGroupSize> laneVoices {};
+        int numLanes = 0;
+        for (int v = 0; v < numActive; ++v)
+        {
+            auto* voice = active[(size_t) v];
+            if (voice->renderOperatorSix (length, lanes[(size_t) numLanes]))
+                laneVoices[(size_t) numLanes++] = voice;
+        }
+
+        renderSineFeedback (lanes.data(), numLanes, length);
+        for (int l = 0; l < numLanes; ++l)
+            laneVoices[(size_t) l]->lastOp6Output = lanes[(size_t) l].last;
+
+        for (int v = 0; v < numActive; ++v)
+            active[(size_t) v]->renderLowerOperators (buffer, startSample + offset, length);
+    }
+
+    for (int v = 0; v < numActive; ++v)
+        active[(size_t) v]->freeIfIdle();
+}
+
+void MSynthVoice::prepareBlock() noexcept
+{
+    const auto& params = sound->params;
+    settings.rate = getSampleRate();
+    settings.drift = params.drift;
+    settings.feedback = params.feedback > 0.0f ? fourthPower (params.feedback) : 0.0f;
+    settings.outputGain = noteGain * 0.2f * params.master;
+    settings.bend = getPitchBendRatio();
+    for (size_t k = 0; k < numOperators; ++k)
+    {
+        settings.fineFactor[k] = std::pow (2.0f, params.op[k].fine / 1200.0f);
+        // The phase step at the glide's target frequency without drift (factor 1).
+        const float f = glides[k].glideTarget * params.op[k].ratio * settings.fineFactor[k] * settings.bend * 1.0f;
+        settings.steadyIncrement[k] = (uint32_t) (int64_t) ((double) f * phaseUnitsPerCycle / settings.rate);
+        for (size_t source = k + 1; source < numOperators; ++source)
+        {
+            const float amount = params.matrix[source][k];
+            settings.modulation[source][k] = amount > 0.0f ? fourthPower (amount) : 0.0f;
+        }
+    }
+}
+
+void MSynthVoice::freeIfIdle() noexcept
+{
+    for (const auto& envelope : envelopes)
+        if (envelope.isActive())
+            return;
+
+    clearCurrentNote();
+    started = false;
+    sound = nullptr;
+}
+
+KELVRA_CHUNK_LOOPS void MSynthVoice::advancePhases (size_t k, uint32_t* phaseOut, int numSamples) noexcept
+{
+    const auto& op = sound->params.op[k];
+    auto& glide = glides[k];
+    auto& drift = drifts[k];
+    uint32_t phase = phases[k];
+
+    const auto increment = [&] (float frequency) {
+        const float f = frequency * op.ratio * settings.fineFactor[k] * settings.bend * drift.driftCurrent;
+        return (uint32_t) (int64_t) ((double) f * phaseUnitsPerCycle / settings.rate);
+    };
+
+    if (settings.drift <= 0.0f)
+    {
+        drift.driftCurrent = 1.0f;
+        drift.driftStepsLeft = 0;
+
+        if (glide.glideStepsLeft <= 0)
+        {
+            const auto step = settings.steadyIncrement[k];
+            for (int i = 0; i < numSamples; ++i)
+            {
+                phaseOut[i] = phase;
+                phase += step;
+            }
+            phases[k] = phase;
+            return;
+        }
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        phaseOut[i] = phase;
+        if (settings.drift > 0.0f)
+            stepDrift (drift, settings.drift, settings.rate);
+        phase += increment (stepGlide (glide));
+    }
+    phases[k] = phase;
+}
+
+KELVRA_CHUNK_LOOPS bool MSynthVoice::renderOperatorSix (int numSamples, FmFeedbackLane& lane) noexcept
+{
+    constexpr size_t k = numOperators - 1;
+    const auto& op = sound->params.op[k];
+    float* envelope = chunk.envelope;
+    float* out = chunk.operatorSix;
+
+    const bool envelopeSounds = envelopes[k].render (envelope, numSamples);
+    advancePhases (k, chunk.phase, numSamples);
+
+    const float velocityFactor = velocityFactors[k];
+    chunk.operatorSixSounds = envelopeSounds && op.gain != 0.0f && velocityFactor != 0.0f && op.shape >= 0 && op.shape <= 4;
+    if (! chunk.operatorSixSounds)
+    {
+        lastOp6Output = 0.0f;
+        return false;
+    }
+
+    if (op.shape == 4)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = (2.0f * nextRandom() - 1.0f) * envelope[i] * velocityFactor * op.gain;
+        lastOp6Output = out[numSamples - 1];
+        return false;
+    }
+
+    if (settings.feedback <= 0.0f)
+    {
+        renderShape (op.shape, chunk.phase, nullptr, envelope, velocityFactor, op.gain, out, numSamples);
+        lastOp6Output = out[numSamples - 1];
+        return false;
+    }
+
+    if (op.shape == 0 && scaleEnvelopeExactly (envelope, numSamples))
+    {
+        lane = FeedbackLane { chunk.phase, envelope, velocityFactor, op.gain, settings.feedback, lastOp6Output, out };
+        return true;
+    }
+
+    withWave (op.shape, [&] (auto wave) {
+        lastOp6Output = renderFeedback (wave, chunk.phase, settings.feedback, lastOp6Output, envelope, velocityFactor, op.gain, out, numSamples);
+    });
+    return false;
+}
+
+KELVRA_CHUNK_LOOPS void MSynthVoice::renderLowerOperators (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    const auto& params = sound->params;
+
+    alignas (16) float outputs[numOperators][chunkSize];
+    alignas (16) float sum[chunkSize] {};
+    alignas (16) float envelope[chunkSize];
+    alignas (16) float modulation[chunkSize];
+    alignas (16) uint32_t phase[chunkSize];
+    bool sounding[numOperators] {};
+
+    constexpr size_t six = numOperators - 1;
+    sounding[six] = chunk.operatorSixSounds;
+    if (sounding[six])
+    {
+        std::copy (chunk.operatorSix, chunk.operatorSix + numSamples, outputs[six]);
+        const float level = params.op[six].level;
+        if (level != 0.0f)
+            for (int i = 0; i < numSamples; ++i)
+                sum[i] += outputs[six][i] * level;
+    }
+
+    for (size_t k = six; k-- > 0;)
+    {
+        const auto& op = params.op[k];
+        const bool envelopeSounds = envelopes[k].render (envelope, numSamples);
+        advancePhases (k, phase, numSamples);
+
+        const float velocityFactor = velocityFactors[k];
+        sounding[k] = envelopeSounds && op.gain != 0.0f && velocityFactor != 0.0f && op.shape >= 0 && op.shape <= 4;
+        if (! sounding[k])
+            continue;
+
+        float* out = outputs[k];
+        if (op.shape == 4)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                out[i] = (2.0f * nextRandom() - 1.0f) * envelope[i] * velocityFactor * op.gain;
+        }
+        else
+        {
+            bool modulated = false;
+            for (size_t source = numOperators; source-- > k + 1;)
+            {
+                const float amount = settings.modulation[source][k];
+                if (amount == 0.0f || ! sounding[source])
+                    continue;
+                const float* in = outputs[source];
+                if (modulated)
+                    for (int i = 0; i < numSamples; ++i)
+                        modulation[i] += amount * in[i];
+                else
+                    for (int i = 0; i < numSamples; ++i)
+                        modulation[i] = amount * in[i];
+                modulated = true;
+            }
+
+            renderShape (op.shape, phase, modulated ? modulation : nullptr, envelope, velocityFactor, op.gain, out, numSamples);
+        }
+
+        if (op.level != 0.0f)
+            for (int i = 0; i < numSamples; ++i)
+                sum[i] += out[i] * op.level;
+    }
+
+    for (int i = 0; i < numSamples; ++i)
+        sum[i] = settings.outputGain * sum[i];
+
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        float* destination = buffer.getWritePointer (channel, startSample);
+        for (int i = 0; i < numSamples; ++i)
+            destination[i] += sum[i];
+    }
+}

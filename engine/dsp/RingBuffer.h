@@ -1,0 +1,118 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <memory>
+
+namespace quor
+{
+// Circular sample store with a power-of-two size and a linearly interpolated
+// fractional read. An empty buffer reads 0 and ignores writes.
+template <typename Sample>
+class RingBuffer
+{
+public:
+    RingBuffer() = default;
+    explicit RingBuffer (size_t requested) { resize (requested); }
+
+    RingBuffer (const RingBuffer& other) : writeIndex (other.writeIndex), size (other.size), mask (other.mask)
+    {
+        if (size > 0)
+        {
+            data = std::make_unique<Sample[]> (size);
+            std::copy (other.data.get(), other.data.get() + size, data.get());
+        }
+    }
+
+    RingBuffer& operator= (const RingBuffer& other)
+    {
+        if (this != &other)
+        {
+            RingBuffer copy (other);
+            swap (copy);
+        }
+        return *this;
+    }
+
+    RingBuffer (RingBuffer&& other) noexcept { swap (other); }
+    RingBuffer& operator= (RingBuffer&& other) noexcept
+    {
+        RingBuffer moved (std::move (other));
+        swap (moved);
+        return *this;
+    }
+
+    ~RingBuffer() = default;
+
+    // Reallocates to requested rounded up to a power of two, zeroed; 0 frees the storage.
+    size_t resize (size_t requested)
+    {
+        writeIndex = 0;
+        if (requested == 0)
+        {
+            data.reset();
+            size = mask = 0;
+            return 0;
+        }
+
+        const size_t newSize = std::bit_ceil (requested);
+        data = std::make_unique<Sample[]> (newSize); // value-initialised: zeros
+        size = newSize;
+        mask = newSize - 1;
+        return size;
+    }
+
+    void clear() noexcept
+    {
+        writeIndex = 0;
+        std::fill (data.get(), data.get() + size, Sample {});
+    }
+
+    void write (Sample value) noexcept
+    {
+        if (size == 0)
+            return;
+        data[writeIndex] = value;
+        writeIndex = (writeIndex + 1) & mask;
+    }
+
+    // Reads delayInSamples back (1 is the most recent sample), interpolating linearly.
+    Sample read (float delayInSamples) const noexcept
+    {
+        if (size == 0 || ! (delayInSamples >= 0.0f && delayInSamples < maxReadDelay))
+            return Sample {};
+
+        const auto i = static_cast<size_t> (delayInSamples);
+        const Sample a = data[(writeIndex - i) & mask];
+        const Sample b = data[(writeIndex - static_cast<size_t> (delayInSamples + 1.0f)) & mask];
+        const Sample t = static_cast<Sample> (delayInSamples - static_cast<float> (i));
+
+        if ((a <= 0 && b >= 0) || (a >= 0 && b <= 0))
+            return (1 - t) * a + t * b;
+        return std::fma (t, b - a, a);
+    }
+
+    size_t getSize() const noexcept { return size; }
+    size_t getMask() const noexcept { return mask; }
+    size_t getWriteIndex() const noexcept { return writeIndex; }
+    const Sample* getData() const noexcept { return data.get(); }
+
+private:
+    static constexpr float maxReadDelay = 1.0e15f; // keeps the index conversion defined
+
+    void swap (RingBuffer& other) noexcept
+    {
+        std::swap (data, other.data);
+        std::swap (writeIndex, other.writeIndex);
+        std::swap (size, other.size);
+        std::swap (mask, other.mask);
+    }
+
+    std::unique_ptr<Sample[]> data;
+    size_t writeIndex = 0;
+    size_t size = 0;
+    size_t mask = 0;
+};
+} // namespace quor
