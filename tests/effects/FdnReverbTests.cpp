@@ -1,4 +1,5 @@
 #include "tests/effects/EffectProbes.h"
+#include "tests/effects/ProductReverbSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,6 @@ using quor::FdnReverb;
 void prepare (FdnReverb& reverb, double sampleRate)
 {
     reverb.prepare ({ sampleRate, 512, 1 });
-}
-
-// The settings the processor gives the reverb.
-void applyProductSettings (FdnReverb& reverb)
-{
-    reverb.setDiffuserModulation (0.0f);
-    reverb.setModDepth (0.2f);
-    reverb.setModRate (0.3f);
-    reverb.setLowCut (200.0f);
-    reverb.setHighCut (8000.0f);
-    reverb.setInputGainDb (1.0f);
-    reverb.setOutputGainDb (1.0f);
-    reverb.setDamping (0.4f);
-    reverb.setDryLevel (1.0f);
-    reverb.setWetLevel (1.0f);
-    reverb.setWidth (0.0f);
 }
 
 std::vector<float> impulseResponse (FdnReverb& reverb, size_t length)
@@ -229,7 +214,7 @@ TEST (FdnReverb, SettersMarkDirtyOnlyForANewFiniteValue)
 TEST (FdnReverb, ResetLeavesSilenceForSilentInput)
 {
     FdnReverb reverb;
-    applyProductSettings (reverb);
+    applyProductReverbSettings (reverb);
     reverb.setDecayTime (5.0f);
     prepare (reverb, 44100.0);
 
@@ -267,7 +252,7 @@ TEST (FdnReverb, LevelFallsSixtyDecibelsInTheDecayTime)
     for (float decay : { 1.0f, 2.5f, 6.0f })
     {
         FdnReverb reverb;
-        applyProductSettings (reverb);
+        applyProductReverbSettings (reverb);
         reverb.setDecayTime (decay);
         prepare (reverb, fs);
 
