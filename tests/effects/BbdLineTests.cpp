@@ -1,11 +1,12 @@
 #include "engine/effects/BbdLine.h"
 
+#include "tests/effects/TestNoise.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <limits>
-#include <random>
 #include <vector>
 
 namespace
@@ -45,16 +46,6 @@ double directGain (const FilterTable& t)
     for (int k = 0; k < 5; ++k)
         sum += (t.residues[k] / t.poles[k]).real();
     return -sum;
-}
-
-std::vector<float> noise (size_t count, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> v (count);
-    for (auto& x : v)
-        x = dist (rng);
-    return v;
 }
 
 std::vector<float> run (BbdLine& line, const std::vector<float>& input, float ratio)

@@ -1,10 +1,10 @@
 #include "tests/effects/EffectProbes.h"
+#include "tests/effects/TestNoise.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <random>
 #include <vector>
 
 namespace
@@ -43,16 +43,6 @@ Stereo run (faustChorus& chorus, const std::vector<float>& input)
         chorus.compute (count, in, outs);
     }
     return out;
-}
-
-std::vector<float> noise (size_t count, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
-    std::vector<float> v (count);
-    for (auto& x : v)
-        x = dist (rng);
-    return v;
 }
 
 // Feeds one impulse every `spacing` samples and returns, per impulse and side, the
@@ -134,7 +124,7 @@ TEST (FaustChorus, WetShareApproachesOneWithATenthOfASecond)
 
 TEST (FaustChorus, TypeOnePlusTwoFromAClearedStartGivesIdenticalChannels)
 {
-    const auto input = noise (44100, 7);
+    const auto input = noise (44100, 7, 0.5f);
 
     auto chorus = preparedChorus (44100, typeOnePlusTwo);
     const auto out = run (*chorus, input);
@@ -174,7 +164,7 @@ TEST (FaustChorus, TypeChangesGlideWithATenthOfASecondTimeConstant)
 {
     constexpr int fs = 44100;
     auto chorus = preparedChorus (fs, typeOne);
-    run (*chorus, noise (fs, 8));
+    run (*chorus, noise (fs, 8, 0.5f));
 
     const FaustChorusProbe probe (*chorus);
     struct Smoothed { float (FaustChorusProbe::*read)() const; double start; double target; };
@@ -192,7 +182,7 @@ TEST (FaustChorus, TypeChangesGlideWithATenthOfASecondTimeConstant)
     int done = 0;
     for (int samples : { 1, 4410, 13230 })
     {
-        run (*chorus, noise (static_cast<size_t> (samples - done), 9));
+        run (*chorus, noise (static_cast<size_t> (samples - done), 9, 0.5f));
         done = samples;
 
         for (const auto& v : values)
