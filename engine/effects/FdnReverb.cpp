@@ -78,6 +78,14 @@ inline Neighbours neighboursAt (const float* data, int size, int i) noexcept
     return { data[im1], data[i], data[i1], data[i2] };
 }
 
+inline float cubicAt (const float* data, int size, float r) noexcept
+{
+    const float position = wrapPosition (r, static_cast<float> (size));
+    const int i = static_cast<int> (position);
+    const auto n = neighboursAt (data, size, i);
+    return catmullRom (n.ym1, n.y0, n.y1, n.y2, position - static_cast<float> (i));
+}
+
 // Cubic reads of N ring buffers at once, one position each. The position and
 // interpolation arithmetic runs across the lanes; only the loads are per buffer.
 template <size_t N>
@@ -118,11 +126,7 @@ inline float allpassOffset (float lfoPhase, float phaseOffset, float depth, floa
 
 float readCubic (const std::vector<float>& buffer, float r) noexcept
 {
-    const int size = static_cast<int> (buffer.size());
-    const float position = wrapPosition (r, static_cast<float> (size));
-    const int i = static_cast<int> (position);
-    const auto n = neighboursAt (buffer.data(), size, i);
-    return catmullRom (n.ym1, n.y0, n.y1, n.y2, position - static_cast<float> (i));
+    return cubicAt (buffer.data(), static_cast<int> (buffer.size()), r);
 }
 
 //==============================================================================
@@ -141,19 +145,21 @@ void ModulatedAllpass::clear()
     lfoPhase = 0.0f;
 }
 
-float ModulatedAllpass::tick (float input, float phaseOffset) noexcept
+float ModulatedAllpass::readDelayed (float phaseOffset) noexcept
 {
     const float offset = allpassOffset (lfoPhase, phaseOffset, depth, delay);
     lfoPhase = wrapPhase (lfoPhase + lfoRate / sampleRate);
+    return cubicAt (buffer.data(), static_cast<int> (buffer.size()), static_cast<float> (writePos) - offset);
+}
 
-    const float d = readCubic (buffer, static_cast<float> (writePos) - offset);
-
-    const float v = feedback * d + input;
+float ModulatedAllpass::feed (float delayed, float input) noexcept
+{
+    const float v = feedback * delayed + input;
     buffer[static_cast<size_t> (writePos)] = v;
     if (++writePos == static_cast<int> (buffer.size()))
         writePos = 0;
 
-    return d - feedback * v;
+    return delayed - feedback * v;
 }
 
 //==============================================================================
@@ -378,9 +384,14 @@ FdnReverb::Output FdnReverb::process (float input) noexcept
     const float gOut = outputGain.getNextValue();
     const float dry = dryRamp.getNextValue();
 
+    // The input diffusers in series; their delayed samples are read first.
+    float delayed[numInputDiffusers];
+    for (size_t i = 0; i < inputDiffusers.size(); ++i)
+        delayed[i] = inputDiffusers[i].readDelayed (0.0f);
+
     float m = gIn * input;
-    for (auto& allpass : inputDiffusers)
-        m = allpass.tick (m, 0.0f);
+    for (size_t i = 0; i < inputDiffusers.size(); ++i)
+        m = inputDiffusers[i].feed (delayed[i], m);
 
     float positions[lineCount];
     for (size_t i = 0; i < lineCount; ++i)

@@ -30,7 +30,13 @@ class ModulatedAllpass
 public:
     void prepare (float newSampleRate, int bufferSize);
     void clear();
-    float tick (float input, float phaseOffset) noexcept;
+    float tick (float input, float phaseOffset) noexcept { return feed (readDelayed (phaseOffset), input); }
+
+    // The two halves of a tick: the delayed sample at the swept position (which
+    // does not depend on the input, so several all-passes can read side by
+    // side), then the input fed in with that sample, giving the output.
+    float readDelayed (float phaseOffset) noexcept;
+    float feed (float delayed, float input) noexcept;
 
     std::vector<float> buffer;
     int writePos = 0;
