@@ -315,3 +315,24 @@ TEST (EffectsStage, ReplacedStateClearsTheTailsBeforeTheNextBlock)
     EXPECT_EQ (peak (out[1]), 0.0f);
     EXPECT_EQ (peak (replaced.probe.widthDelay()), 0.0f);
 }
+
+TEST (EffectsStage, BlocksBeforeTheFirstPreparationStayInsideTheBuffers)
+{
+    // Hosts prepare first; should one not, the empty width delay, scratch buffer
+    // and reverb lines are skipped rather than read.
+    KelvraAudioProcessor processor;
+    for (const auto& id : { ParameterIds::chorusMix, ParameterIds::reverbMix })
+        processor.valueTreeState.getParameter (id)->setValueNotifyingHost (1.0f);
+
+    juce::AudioBuffer<float> buffer (2, 128);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    for (int b = 0; b < 8; ++b)
+    {
+        processor.processBlock (buffer, midi);
+        midi.clear();
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 128; ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+    }
+}
