@@ -3,9 +3,6 @@
 
 #include <benchmark/benchmark.h>
 
-// Run: build/bench/kelvra_synth_bench. "realtime_x" is audio seconds rendered per
-// CPU second, "voice_sample" the CPU time per voice and sample.
-
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -37,11 +34,14 @@ void configureFullPatch (KelvraAudioProcessor& processor, float feedback)
     setParameter (processor, ParameterIds::reverbMix, 0.0f);
 }
 
-void BM_SixteenFullVoices (benchmark::State& state)
+// 16 voices of the full patch, the given feedback, and the effects at the given mixes.
+void runSixteenFullVoices (benchmark::State& state, float feedback, float chorusMix, float reverbMix)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     KelvraAudioProcessor processor;
-    configureFullPatch (processor, (float) state.range (0) / 100.0f);
+    configureFullPatch (processor, feedback);
+    setParameter (processor, ParameterIds::chorusMix, chorusMix);
+    setParameter (processor, ParameterIds::reverbMix, reverbMix);
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -50,7 +50,8 @@ void BM_SixteenFullVoices (benchmark::State& state)
         midi.addEvent (juce::MidiMessage::noteOn (1, 48 + n, (juce::uint8) 100), 0);
     processor.processBlock (buffer, midi);
 
-    // Past the attack, so every envelope is at its sustain level.
+    // Past the attack, so every envelope is at its sustain level, and past the
+    // chorus's fade-in after preparation.
     juce::MidiBuffer empty;
     for (int i = 0; i < 100; ++i)
         processor.processBlock (buffer, empty);
@@ -66,8 +67,21 @@ void BM_SixteenFullVoices (benchmark::State& state)
     state.counters["realtime_x"] = benchmark::Counter (samples / sampleRate, benchmark::Counter::kIsRate);
     state.counters["voice_sample"] = benchmark::Counter (samples * numNotes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_SixteenFullVoices (benchmark::State& state)
+{
+    runSixteenFullVoices (state, (float) state.range (0) / 100.0f, 0.0f, 0.0f);
+}
 // The argument is operator 6's feedback in percent: 30 is the reference patch.
 BENCHMARK (BM_SixteenFullVoices)->Arg (30)->Arg (0)->Unit (benchmark::kMicrosecond);
+
+// The full chain: the reference patch with chorus mix 1 and reverb wet 1. The
+// effects' cost is this time minus BM_SixteenFullVoices/30.
+void BM_SixteenFullVoicesWithEffects (benchmark::State& state)
+{
+    runSixteenFullVoices (state, 0.3f, 1.0f, 1.0f);
+}
+BENCHMARK (BM_SixteenFullVoicesWithEffects)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

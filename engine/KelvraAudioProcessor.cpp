@@ -134,7 +134,7 @@ void KelvraAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBl
         if (auto* voice = dynamic_cast<MSynthVoice*> (synth.getVoice (i)))
             voice->setSampleRate (sampleRate);
 
-    // Effects preparation goes here.
+    prepareEffects (newSampleRate, samplesPerBlock);
 }
 
 void KelvraAudioProcessor::releaseResources() {}
@@ -149,7 +149,7 @@ void KelvraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
             if (auto* voice = dynamic_cast<MSynthVoice*> (synth.getVoice (i)))
                 voice->hardReset();
 
-        // Effects reset goes here.
+        resetEffects();
     }
 
     updateVoiceParameters();
@@ -160,7 +160,8 @@ void KelvraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     buffer.clear();
     synth.renderNextBlock (buffer, midiMessages, 0, buffer.getNumSamples());
 
-    // Effects stage goes here.
+    renderChorus (buffer);
+    renderReverb (buffer);
 }
 
 void KelvraAudioProcessor::updateVoiceParameters()
@@ -210,7 +211,164 @@ void KelvraAudioProcessor::updateVoiceParameters()
     read (masterOutParam, params.master, [] (float dB) { return decibelsToGain (dB, masterSilenceDb); });
     read (driftParam, params.drift, asIs);
 
-    // Effect settings go here.
+    updateEffectSettings();
+}
+
+//==============================================================================
+namespace
+{
+struct ChorusType
+{
+    float rate, depth, baseDelay, phase;
+};
+
+// "I", "II" and "I+II", by the item index of "chorus_type".
+constexpr ChorusType chorusTypes[] = {
+    { 0.513f, 3.61f, 1.54f, 180.0f },
+    { 0.863f, 3.61f, 1.54f, 180.0f },
+    { 9.75f, 0.34f, 3.22f, 0.0f },
+};
+} // namespace
+
+void KelvraAudioProcessor::prepareEffects (double newSampleRate, int samplesPerBlock)
+{
+    const auto blockLength = juce::jmax (0, samplesPerBlock);
+
+    reverb.prepare ({ newSampleRate, static_cast<juce::uint32> (blockLength), 1 });
+    reverb.setDiffuserModulation (0.0f);
+    reverb.setModDepth (0.2f);
+    reverb.setModRate (0.3f);
+    reverb.setLowCut (200.0f);
+    reverb.setHighCut (8000.0f);
+    reverb.setInputGainDb (1.0f);
+    reverb.setOutputGainDb (1.0f);
+    reverb.setDamping (0.4f);
+    reverb.setDryLevel (1.0f);
+    reverb.setWetLevel (1.0f);
+    reverb.setWidth (0.0f);
+
+    // 20 ms through the single-precision constant, truncated: 881 samples at 44.1 kHz.
+    widthDelay.assign (static_cast<size_t> (juce::jmax (0.0, newSampleRate * static_cast<double> (0.02f))), 0.0f);
+    widthDelayIndex = 0;
+
+    chorus->instanceConstants (static_cast<int> (newSampleRate));
+    chorus->instanceClear();
+    applyChorusType (0);
+    cachedChorusType = 0;
+
+    const int numChannels = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
+    if (scratchBuffer.getNumSamples() != blockLength || scratchBuffer.getNumChannels() != numChannels)
+        scratchBuffer.setSize (numChannels, blockLength);
+}
+
+void KelvraAudioProcessor::resetEffects()
+{
+    reverb.reset();
+    chorus->instanceClear();
+    std::fill (widthDelay.begin(), widthDelay.end(), 0.0f);
+    scratchBuffer.clear();
+}
+
+void KelvraAudioProcessor::updateEffectSettings()
+{
+    if (reverbSizeParam != nullptr)
+        reverb.setDecayTime (reverbSizeParam->load());
+
+    if (reverbMixParam != nullptr)
+        reverbMix = reverbMixParam->load();
+
+    if (chorusTypeParam != nullptr)
+    {
+        const auto type = static_cast<int> (chorusTypeParam->load());
+        if (type != cachedChorusType)
+        {
+            cachedChorusType = type;
+            applyChorusType (type);
+        }
+    }
+
+    if (chorusMixParam != nullptr)
+        chorusMix = chorusMixParam->load();
+}
+
+void KelvraAudioProcessor::applyChorusType (int type)
+{
+    if (type < 0 || type >= static_cast<int> (std::size (chorusTypes)))
+        return;
+
+    const auto& settings = chorusTypes[type];
+    chorus->rate = settings.rate;
+    chorus->depth = settings.depth;
+    chorus->baseDelay = settings.baseDelay;
+    chorus->phase = settings.phase;
+}
+
+void KelvraAudioProcessor::renderChorus (juce::AudioBuffer<float>& buffer)
+{
+    if (! (chorusMix > 0.0f))
+        return;
+
+    const int numChannels = buffer.getNumChannels();
+    const int numSamples = buffer.getNumSamples();
+    const int scratchChannels = scratchBuffer.getNumChannels();
+    const int mixed = juce::jmin (scratchBuffer.getNumSamples(), numSamples);
+
+    for (int c = 0; c < juce::jmin (numChannels, scratchChannels); ++c)
+        scratchBuffer.copyFrom (c, 0, buffer, c, 0, mixed);  // clears the copy when the render is flagged silent
+
+    // Mono in, stereo out, in place; a mono output keeps its signal.
+    if (numChannels == 2)
+    {
+        float* inputs[] = { buffer.getWritePointer (0) };
+        float* outputs[] = { buffer.getWritePointer (0), buffer.getWritePointer (1) };
+        chorus->compute (numSamples, inputs, outputs);
+    }
+
+    if (scratchChannels == 0)
+        return;
+
+    const float dryShare = 1.0f - chorusMix;
+    for (int c = 0; c < numChannels; ++c)
+    {
+        const float* dry = scratchBuffer.getReadPointer (juce::jmin (c, scratchChannels - 1));
+        float* out = buffer.getWritePointer (c);
+        for (int i = 0; i < mixed; ++i)
+            out[i] = dryShare * dry[i] + chorusMix * out[i];
+    }
+}
+
+void KelvraAudioProcessor::renderReverb (juce::AudioBuffer<float>& buffer)
+{
+    const int numChannels = buffer.getNumChannels();
+    if (! (reverbMix > 0.0f) || numChannels == 0)
+        return;
+
+    const int numSamples = buffer.getNumSamples();
+    float* left = buffer.getWritePointer (0);
+    float* right = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
+    const auto delayLength = static_cast<int> (widthDelay.size());
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = right != nullptr ? (left[i] + right[i]) * 0.5f : left[i];
+        const float wet = reverb.process (x).wet * reverbMix;
+
+        if (right != nullptr)
+        {
+            float delayed = 0.0f;
+            if (delayLength > 0)
+            {
+                auto& slot = widthDelay[static_cast<size_t> (widthDelayIndex)];
+                delayed = slot;
+                slot = wet;
+                if (++widthDelayIndex >= delayLength)
+                    widthDelayIndex = 0;
+            }
+            right[i] += delayed;
+        }
+
+        left[i] += wet;
+    }
 }
 
 double KelvraAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -5,9 +5,13 @@
 
 #include "engine/HeldNoteList.h"
 #include "engine/Synthesiser.h"
+#include "engine/effects/FaustChorus.h"
+#include "engine/effects/FdnReverb.h"
 #include "presets/PresetManager.h"
 
 #include <atomic>
+#include <memory>
+#include <vector>
 
 // The properties file of the given product: "Properties.bin" in Quorlane/<product>
 // under the user's application-data folder.
@@ -70,7 +74,14 @@ public:
     juce::AudioProcessorValueTreeState valueTreeState;
 
 private:
-    // Effects members (reverb, width delay, chorus, scratch buffer) go here.
+    quor::FdnReverb reverb;
+    float reverbMix = 0.0f;
+    std::vector<float> widthDelay;  // the reverb's wet signal on its way to the right channel
+    int widthDelayIndex = 0;
+    std::unique_ptr<faustChorus> chorus = createFaustChorus();
+    float chorusMix = 0.0f;
+    juce::AudioBuffer<float> scratchBuffer;  // the dry signal, for the chorus mix
+    int cachedChorusType = 0;
 
 public:
     quor::PresetManager presetManager;
@@ -98,6 +109,15 @@ private:
 
     // Copies the parameter values of this block into the sound's voice parameters.
     void updateVoiceParameters();
+
+    // The effects after the render: chorus mixed with the dry signal, then the
+    // reverb, its wet signal added to the left channel and, 20 ms later, to the right.
+    void prepareEffects (double newSampleRate, int samplesPerBlock);
+    void resetEffects();
+    void updateEffectSettings();
+    void applyChorusType (int type);
+    void renderChorus (juce::AudioBuffer<float>& buffer);
+    void renderReverb (juce::AudioBuffer<float>& buffer);
 
     friend struct KelvraAudioProcessorProbe;
 

@@ -24,5 +24,12 @@ struct KelvraAudioProcessorProbe
     MSynthSound& sound() const { return *dynamic_cast<MSynthSound*> (processor.synth.getSound (0).get()); }
     MSynthVoice& voice (int index) const { return *dynamic_cast<MSynthVoice*> (processor.synth.getVoice (index)); }
 
+    quor::FdnReverb& reverb() const { return processor.reverb; }
+    faustChorus& chorus() const { return *processor.chorus; }
+    const std::vector<float>& widthDelay() const { return processor.widthDelay; }
+    int widthDelayIndex() const { return processor.widthDelayIndex; }
+    int cachedChorusType() const { return processor.cachedChorusType; }
+    const juce::AudioBuffer<float>& scratchBuffer() const { return processor.scratchBuffer; }
+
     KelvraAudioProcessor& processor;
 };

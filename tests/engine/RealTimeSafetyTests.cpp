@@ -106,6 +106,8 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothing)
     }
     set (processor, ParameterIds::mod (6, 1), 0.5f);
     set (processor, ParameterIds::feedback, 0.4f);
+    set (processor, ParameterIds::chorusMix, 0.6f);
+    set (processor, ParameterIds::reverbMix, 0.4f);
     processor.prepareToPlay (48000.0, 256);
 
     CountedBlock block (processor);
@@ -128,6 +130,15 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothing)
         }
         for (int i = 0; i < 10; ++i, ++blocks)
             total += block.run ({});
+    }
+
+    // Effect settings change while the chorus and the reverb run.
+    for (int type : { 2, 1, 0 })
+    {
+        set (processor, ParameterIds::chorusType, (float) type);
+        set (processor, ParameterIds::reverbSize, 1.0f + (float) type);
+        total += block.run ({ { juce::MidiMessage::noteOn (1, 60 + type, 0.9f), 0 } });
+        ++blocks;
     }
 
     // On-screen keys, queued outside the block.

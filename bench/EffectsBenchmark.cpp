@@ -1,0 +1,110 @@
+#include "engine/effects/FaustChorus.h"
+#include "engine/effects/FdnReverb.h"
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+
+std::vector<float> noiseBlock()
+{
+    std::mt19937 rng (1);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    std::vector<float> block (blockSize);
+    for (auto& x : block)
+        x = dist (rng);
+    return block;
+}
+
+// The chorus alone on one block, at each of its three types.
+void BM_ChorusBlock (benchmark::State& state)
+{
+    struct Type { float rate, depth, baseDelay, phase; };
+    constexpr Type types[] = { { 0.513f, 3.61f, 1.54f, 180.0f }, { 0.863f, 3.61f, 1.54f, 180.0f }, { 9.75f, 0.34f, 3.22f, 0.0f } };
+    const auto& type = types[state.range (0)];
+
+    auto chorus = createFaustChorus();
+    chorus->instanceConstants (static_cast<int> (sampleRate));
+    chorus->instanceClear();
+    chorus->rate = type.rate;
+    chorus->depth = type.depth;
+    chorus->baseDelay = type.baseDelay;
+    chorus->phase = type.phase;
+
+    const auto source = noiseBlock();
+    std::vector<float> left (blockSize), right (blockSize);
+    float* outputs[] = { left.data(), right.data() };
+    const auto runBlock = [&] {
+        left = source;
+        float* inputs[] = { left.data() };
+        chorus->compute (blockSize, inputs, outputs);
+    };
+
+    for (int i = 0; i < 400; ++i)  // past the fade-in after the clear
+        runBlock();
+
+    for (auto _ : state)
+    {
+        runBlock();
+        benchmark::DoNotOptimize (left.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK (BM_ChorusBlock)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+
+// The first block after a clear, when the delays glide up from zero.
+void BM_ChorusFirstBlockAfterClear (benchmark::State& state)
+{
+    auto chorus = createFaustChorus();
+    chorus->instanceConstants (static_cast<int> (sampleRate));
+    const auto source = noiseBlock();
+    std::vector<float> left (blockSize), right (blockSize);
+    float* outputs[] = { left.data(), right.data() };
+
+    for (auto _ : state)
+    {
+        chorus->instanceClear();
+        left = source;
+        float* inputs[] = { left.data() };
+        chorus->compute (blockSize, inputs, outputs);
+        benchmark::DoNotOptimize (left.data());
+    }
+}
+BENCHMARK (BM_ChorusFirstBlockAfterClear)->Unit (benchmark::kMicrosecond);
+
+// The reverb alone on one block, with the settings the processor gives it.
+void BM_ReverbBlock (benchmark::State& state)
+{
+    quor::FdnReverb reverb;
+    reverb.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 1 });
+    reverb.setModDepth (0.2f);
+    reverb.setModRate (0.3f);
+    reverb.setLowCut (200.0f);
+    reverb.setHighCut (8000.0f);
+    reverb.setDamping (0.4f);
+    reverb.setWetLevel (1.0f);
+    reverb.setWidth (0.0f);
+    reverb.setDecayTime (2.5f);
+
+    const auto source = noiseBlock();
+    std::vector<float> out (blockSize);
+    const juce::ScopedNoDenormals noDenormals;  // as in the processor
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            out[static_cast<size_t> (i)] = reverb.process (source[static_cast<size_t> (i)]).wet;
+        benchmark::DoNotOptimize (out.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
+}
+BENCHMARK (BM_ReverbBlock)->Unit (benchmark::kMicrosecond);
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <array>
+#include <complex>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
+
+// Bucket-brigade delay emulation after Holters and Parker (DAFx 2018): the input
+// anti-aliasing filter is sampled at the device's clock ticks, the buckets are a
+// plain ring advanced at the clock rate, and the output filter turns the bucket
+// steps back into audio, each tick with its exact position inside the sample.
+
+// A filter as a sum of complex one-pole sections: residues R and poles P (rad/s).
+struct BbdFilterSpec
+{
+    static constexpr int maxOrder = 5;
+
+    int kind;  // 0 = input filter, 1 = output filter
+    int order;
+    std::complex<double> residues[maxOrder];
+    std::complex<double> poles[maxOrder];
+};
+
+extern const BbdFilterSpec bbdInputFilterSpec;
+extern const BbdFilterSpec bbdOutputFilterSpec;
+
+// Per-tick gains of one filter at one sample rate, tabulated over the tick's
+// position d = row / (steps - 1) inside the sample.
+struct BbdFilterCoefs
+{
+    static constexpr int defaultSteps = 128;
+
+    BbdFilterCoefs() = default;
+    BbdFilterCoefs (double sampleRate, const BbdFilterSpec& spec, int numSteps = defaultSteps);
+
+    // The two rows around the tick position d (0 <= d < 1) and the weight of the second.
+    struct RowBlend
+    {
+        int row0;
+        int row1;
+        double fraction;
+    };
+
+    RowBlend blendAt (double d) const noexcept
+    {
+        const int last = steps - 1;
+        const double position = static_cast<double> (last) * d;
+        const int j = static_cast<int> (position);
+        const int row0 = j < last ? j : last;
+        return { row0, row0 + 1 < last ? row0 + 1 : last, position - static_cast<double> (j) };
+    }
+
+    const std::complex<double>* row (int index) const noexcept { return gains.data() + index * order; }
+
+    // Linear interpolation between the two rows around position d; writes `order` gains.
+    void interpolate (double d, std::complex<double>* gainsOut) const noexcept
+    {
+        const auto blend = blendAt (d);
+        const auto* g0 = row (blend.row0);
+        const auto* g1 = row (blend.row1);
+        for (int k = 0; k < order; ++k)
+            gainsOut[k] = (1.0 - blend.fraction) * g0[k] + blend.fraction * g1[k];
+    }
+
+    const std::complex<double>& gain (int row, int pole) const { return gains[static_cast<size_t> (row * order + pole)]; }
+
+    int order = 0;
+    int steps = 0;
+    std::vector<std::complex<double>> gains;      // steps x order, row-major
+    std::vector<std::complex<double>> poleSteps;  // exp (P / fs)
+    double directGain = 0.0;
+};
+
+// The process-wide store of coefficient records, shared by every line of every
+// chorus. Records live until the program ends.
+class BbdFilterCache
+{
+public:
+    static const BbdFilterCoefs* get (float sampleRate, const BbdFilterSpec& spec);
+    static size_t size();
+};
+
+// Over-aligned storage for the buckets.
+template <typename T, std::size_t Alignment>
+struct AlignedAllocator
+{
+    using value_type = T;
+
+    AlignedAllocator() noexcept = default;
+    template <typename U>
+    AlignedAllocator (const AlignedAllocator<U, Alignment>&) noexcept {}
+
+    template <typename U>
+    struct rebind { using other = AlignedAllocator<U, Alignment>; };
+
+    T* allocate (std::size_t n) { return static_cast<T*> (::operator new (n * sizeof (T), std::align_val_t { Alignment })); }
+    void deallocate (T* p, std::size_t) noexcept { ::operator delete (p, std::align_val_t { Alignment }); }
+
+    template <typename U>
+    bool operator== (const AlignedAllocator<U, Alignment>&) const noexcept { return true; }
+};
+
+class BbdLine
+{
+public:
+    static constexpr int numStages = 256;
+    static constexpr int reservedBuckets = 8192;
+
+    // Allocates, fetches the shared coefficients for the rate and clears.
+    void setup (double sampleRate);
+    void clear();
+
+    // One audio sample; clockRatio is the number of clock ticks in this sample.
+    // The delay is 2 x 256 ticks, so D seconds need clockRatio = 512 / (D x fs).
+    float process (float input, float clockRatio) noexcept;
+
+    const BbdFilterCoefs* getInputCoefs() const noexcept { return inputCoefs; }
+    const BbdFilterCoefs* getOutputCoefs() const noexcept { return outputCoefs; }
+
+    // At most 64 ticks per sample, so the shortest delay is 8 samples. The chorus
+    // needs at most 512 / (1.54 ms x fs), below the limit at every rate above
+    // 5.2 kHz; only its glide up from a zero delay after a clear reaches it, which
+    // would otherwise ask for thousands of ticks per sample in the first block.
+    static constexpr float maxClockRatio = 64.0f;
+
+private:
+    int stages = numStages;
+    std::vector<float, AlignedAllocator<float, 32>> buckets;
+    unsigned writeIndex = 0;
+    double clockPhase = 0.0;
+    int tickCount = 0;
+    double lastBucket = 0.0;
+    const BbdFilterCoefs* inputCoefs = nullptr;
+    const BbdFilterCoefs* outputCoefs = nullptr;
+    // Per-pole state; both filters have BbdFilterSpec::maxOrder poles.
+    using PoleArray = std::array<std::complex<double>, BbdFilterSpec::maxOrder>;
+    PoleArray inputState {};
+    PoleArray outputAccum {};
+    PoleArray outputState {};
+};

@@ -1,0 +1,474 @@
+#include "engine/effects/FdnReverb.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quor
+{
+namespace
+{
+constexpr double lineLengthsMs[FdnReverb::numLines] { 13.7, 21.1, 27.5, 34.3, 41.9, 49.3, 57.1, 65.3, 73.9, 83.1, 92.7, 103.1 };
+constexpr float lineLfoRatesHz[FdnReverb::numLines] { 0.83f, 0.97f, 1.13f, 0.71f, 1.03f, 0.89f, 1.27f, 0.79f, 1.09f, 0.93f, 1.01f, 1.07f };
+
+constexpr float inputDiffuserDelaysMs[FdnReverb::numInputDiffusers] { 3.1f, 4.7f, 7.3f, 11.5f };
+constexpr float inputDiffuserRatesHz[FdnReverb::numInputDiffusers] { 0.2f, 0.25f, 0.3f, 0.35f };
+
+constexpr int lineHeadroom = 200;
+
+bool isPrime (int n)
+{
+    if (n == 2 || n == 3)
+        return true;
+    if (n % 2 == 0 || n % 3 == 0)
+        return false;
+    if (n < 25)
+        return true;
+    for (int c = 5; c * c <= n; c += 6)
+        if (n % c == 0 || n % (c + 2) == 0)
+            return false;
+    return true;
+}
+
+int nextPrime (int n)
+{
+    while (! isPrime (n))
+        ++n;
+    return n;
+}
+
+float decibelsToGain (float dB)
+{
+    return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB * 0.05f);
+}
+
+// The selects below choose between constants, so loops over lanes vectorise.
+inline float wrapPhase (float phase) noexcept
+{
+    phase -= phase >= 1.0f ? 1.0f : 0.0f;
+    return phase + (phase < 0.0f ? 1.0f : 0.0f);
+}
+
+// Brings a read position into [0, size) by adding or subtracting the size once;
+// a position further out (only absurd modulation depths get there) reads 0.
+inline float wrapPosition (float r, float size) noexcept
+{
+    r += r < 0.0f ? size : 0.0f;
+    r -= r >= size ? size : 0.0f;
+    return (r >= 0.0f) & (r < size) ? r : 0.0f;
+}
+
+inline float catmullRom (float ym1, float y0, float y1, float y2, float f) noexcept
+{
+    const float c1 = 0.5f * (y1 - ym1);
+    const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+    const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+    return ((c3 * f + c2) * f + c1) * f + y0;
+}
+
+struct Neighbours
+{
+    float ym1, y0, y1, y2;
+};
+
+inline Neighbours neighboursAt (const float* data, int size, int i) noexcept
+{
+    const int im1 = i == 0 ? size - 1 : i - 1;
+    const int i1 = i + 1 == size ? 0 : i + 1;
+    const int i2 = i1 + 1 == size ? 0 : i1 + 1;
+    return { data[im1], data[i], data[i1], data[i2] };
+}
+
+inline float cubicAt (const float* data, int size, float r) noexcept
+{
+    const float position = wrapPosition (r, static_cast<float> (size));
+    const int i = static_cast<int> (position);
+    const auto n = neighboursAt (data, size, i);
+    return catmullRom (n.ym1, n.y0, n.y1, n.y2, position - static_cast<float> (i));
+}
+
+// Cubic reads of N ring buffers at once, one position each. The position and
+// interpolation arithmetic runs across the lanes; only the loads are per buffer.
+template <size_t N>
+inline void readCubicLanes (const std::array<std::vector<float>, N>& buffers, const float* sizes, const float* positions, float* out) noexcept
+{
+    int index[N];
+    float fraction[N];
+    for (size_t i = 0; i < N; ++i)
+    {
+        const float r = wrapPosition (positions[i], sizes[i]);
+        index[i] = static_cast<int> (r);
+        fraction[i] = r - static_cast<float> (index[i]);
+    }
+
+    float ym1[N], y0[N], y1[N], y2[N];
+    for (size_t i = 0; i < N; ++i)
+    {
+        const auto n = neighboursAt (buffers[i].data(), static_cast<int> (buffers[i].size()), index[i]);
+        ym1[i] = n.ym1;
+        y0[i] = n.y0;
+        y1[i] = n.y1;
+        y2[i] = n.y2;
+    }
+
+    for (size_t i = 0; i < N; ++i)
+        out[i] = catmullRom (ym1[i], y0[i], y1[i], y2[i], fraction[i]);
+}
+
+// The all-pass's read offset behind its write position: base delay plus the
+// two-sine sweep.
+inline float allpassOffset (float lfoPhase, float phaseOffset, float depth, float delay) noexcept
+{
+    const float s1 = fastSine (1.23f * lfoPhase + phaseOffset);
+    const float s0 = fastSine (lfoPhase + phaseOffset);
+    return (0.3f * s1 + 0.7f * s0) * depth + delay;
+}
+} // namespace
+
+float readCubic (const std::vector<float>& buffer, float r) noexcept
+{
+    return cubicAt (buffer.data(), static_cast<int> (buffer.size()), r);
+}
+
+//==============================================================================
+void ModulatedAllpass::prepare (float newSampleRate, int bufferSize)
+{
+    sampleRate = newSampleRate;
+    buffer.assign (static_cast<size_t> (std::max (4, bufferSize)), 0.0f);
+    writePos = 0;
+    lfoPhase = 0.0f;
+}
+
+void ModulatedAllpass::clear()
+{
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
+    writePos = 0;
+    lfoPhase = 0.0f;
+}
+
+float ModulatedAllpass::readDelayed (float phaseOffset) noexcept
+{
+    const float offset = allpassOffset (lfoPhase, phaseOffset, depth, delay);
+    lfoPhase = wrapPhase (lfoPhase + lfoRate / sampleRate);
+    return cubicAt (buffer.data(), static_cast<int> (buffer.size()), static_cast<float> (writePos) - offset);
+}
+
+float ModulatedAllpass::feed (float delayed, float input) noexcept
+{
+    const float v = feedback * delayed + input;
+    buffer[static_cast<size_t> (writePos)] = v;
+    if (++writePos == static_cast<int> (buffer.size()))
+        writePos = 0;
+
+    return delayed - feedback * v;
+}
+
+//==============================================================================
+void FdnReverb::LineAllpasses::prepare (float newSampleRate, int bufferSize)
+{
+    sampleRate = newSampleRate;
+    for (auto& b : buffers)
+        b.assign (static_cast<size_t> (std::max (4, bufferSize)), 0.0f);
+    bufferLength = static_cast<float> (buffers[0].size());
+    std::fill (std::begin (writePos), std::end (writePos), 0);
+    std::fill (std::begin (lfoPhase), std::end (lfoPhase), 0.0f);
+}
+
+void FdnReverb::LineAllpasses::clear()
+{
+    for (auto& b : buffers)
+        std::fill (b.begin(), b.end(), 0.0f);
+    std::fill (std::begin (writePos), std::end (writePos), 0);
+    std::fill (std::begin (lfoPhase), std::end (lfoPhase), 0.0f);
+}
+
+void FdnReverb::LineAllpasses::tick (const float* input, float* output) noexcept
+{
+    float positions[lineCount], sizes[lineCount];
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        positions[i] = static_cast<float> (writePos[i]) - allpassOffset (lfoPhase[i], 0.0f, depth[i], delay[i]);
+        lfoPhase[i] = wrapPhase (lfoPhase[i] + lfoRate[i] / sampleRate);
+        sizes[i] = bufferLength;
+    }
+
+    float d[lineCount];
+    readCubicLanes (buffers, sizes, positions, d);
+
+    float v[lineCount];
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        v[i] = feedback[i] * d[i] + input[i];
+        output[i] = d[i] - feedback[i] * v[i];
+    }
+
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        buffers[i][static_cast<size_t> (writePos[i])] = v[i];
+        if (++writePos[i] == static_cast<int> (buffers[i].size()))
+            writePos[i] = 0;
+    }
+}
+
+//==============================================================================
+template <size_t N>
+void FdnReverb::SmoothedSections<N>::process (const float* x, float* y) noexcept
+{
+    for (size_t i = 0; i < N; ++i)
+    {
+        b0[i] += (targetB0[i] - b0[i]) * smoothing;
+        b1[i] += (targetB1[i] - b1[i]) * smoothing;
+        a1[i] += (targetA1[i] - a1[i]) * smoothing;
+
+        y[i] = b0[i] * x[i] + z[i];
+        z[i] = b1[i] * x[i] - a1[i] * y[i];
+    }
+}
+
+template <size_t N>
+void FdnReverb::SmoothedSections<N>::setTargets (size_t i, float newB0, float newB1, float newA1) noexcept
+{
+    targetB0[i] = newB0;
+    targetB1[i] = newB1;
+    targetA1[i] = newA1;
+}
+
+template <size_t N>
+void FdnReverb::SmoothedSections<N>::snap() noexcept
+{
+    for (size_t i = 0; i < N; ++i)
+    {
+        b0[i] = targetB0[i];
+        b1[i] = targetB1[i];
+        a1[i] = targetA1[i];
+        z[i] = 0.0f;
+    }
+}
+
+//==============================================================================
+FdnReverb::FdnReverb() = default;
+
+void FdnReverb::store (std::atomic<float>& setting, float value)
+{
+    if (! std::isfinite (value) || setting.load() == value)
+        return;
+
+    setting.store (value);
+    dirty.store (true);
+}
+
+float FdnReverb::clampCutoff (float hz) const
+{
+    // The filters are defined only strictly between 0 and the Nyquist frequency.
+    return juce::jlimit (1.0f, static_cast<float> (sampleRate * 0.49), hz);
+}
+
+void FdnReverb::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        const auto nominal = static_cast<int> (std::round (lineLengthsMs[i] * sampleRate / 1000.0));
+        lineDelays[i] = nextPrime (std::max (1, nominal));
+        lines[i].assign (static_cast<size_t> (lineDelays[i] + lineHeadroom), 0.0f);
+        lineLengths[i] = static_cast<float> (lines[i].size());
+        lineWriteIndex[i] = 0;
+        lfoPhase1[i] = lfoPhase2[i] = static_cast<float> (i) / static_cast<float> (numLines);
+        lfoRate[i] = lineLfoRatesHz[i];
+    }
+
+    const auto allpassSize = static_cast<int> (std::ceil (sampleRate * 20.0 / 1000.0)) + 100;
+    lineAllpasses.prepare (static_cast<float> (sampleRate), allpassSize);
+    for (auto& allpass : inputDiffusers)
+        allpass.prepare (static_cast<float> (sampleRate), allpassSize);
+
+    preDelay.assign (static_cast<size_t> (std::max (0, static_cast<int> (sampleRate * 0.1))), 0.0f);
+    preDelayWritePos = 0;
+
+    const auto rampSteps = static_cast<int> (std::floor (sampleRate * 0.05));
+    inputGain.reset (rampSteps);
+    outputGain.reset (rampSteps);
+    dryRamp.reset (rampSteps);
+    inputGain.setCurrentAndTargetValue (decibelsToGain (inputGainDb.load()));
+    outputGain.setCurrentAndTargetValue (decibelsToGain (outputGainDb.load()));
+    dryRamp.setCurrentAndTargetValue (dryLevel.load());
+
+    highPass.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    lowPass.setType (juce::dsp::StateVariableTPTFilterType::lowpass);
+    const juce::dsp::ProcessSpec filterSpec { sampleRate, spec.maximumBlockSize, std::max (1u, spec.numChannels) };
+    highPass.prepare (filterSpec);
+    lowPass.prepare (filterSpec);
+
+    dirty.store (true);
+    updateParameters();
+}
+
+void FdnReverb::updateParameters()
+{
+    current = { dryLevel.load(), wetLevel.load(), decayTime.load(), damping.load(), inputGainDb.load(), outputGainDb.load(),
+                modRate.load(), modDepth.load(), lowCutHz.load(), highCutHz.load(), diffuserModulation.load(), width.load(), 0.0f };
+    current.preDelayMs = (current.decayTime - 0.1f) * 8.0f / 9.9f + 2.0f;
+
+    const auto fs = static_cast<float> (sampleRate);
+
+    highPass.setCutoffFrequency (clampCutoff (current.lowCutHz));
+    lowPass.setCutoffFrequency (clampCutoff (current.highCutHz));
+
+    inputGain.setTargetValue (decibelsToGain (current.inputGainDb));
+    outputGain.setTargetValue (decibelsToGain (current.outputGainDb));
+    dryRamp.setTargetValue (current.dryLevel);
+
+    const float tap = current.wetLevel / static_cast<float> (numLines);
+    const float halfPi = juce::MathConstants<float>::halfPi;
+    const float angleEven = (0.5f - 0.5f * current.width) * halfPi;
+    const float angleOdd = (0.5f + 0.5f * current.width) * halfPi;
+    const float k = 0.845f * current.diffuserModulation;
+
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        const float angle = i % 2 == 0 ? angleEven : angleOdd;
+        tapGains[i][0] = tap * std::cos (angle);
+        tapGains[i][1] = tap * std::sin (angle);
+
+        const float e = -3.0f * static_cast<float> (lineDelays[i]) / fs;
+        // A decay time of zero or below recirculates nothing.
+        const float gain = current.decayTime > 0.0f ? std::pow (10.0f, e / current.decayTime) : 0.0f;
+        float highGain = 1.0f;
+        if (gain > 0.0f)
+        {
+            const float highDecay = (1.0f - current.damping * 0.9f / 100.0f) * current.decayTime;
+            highGain = juce::jlimit (0.001f, 1.0f, std::pow (10.0f, e / highDecay) / gain);
+        }
+        const float q = juce::jlimit (0.0f, 0.99f, (1.0f - highGain) / (1.0f + highGain));
+        lossFilters.setTargets (i, (1.0f - q) * gain, 0.0f, -q);
+
+        lineAllpasses.feedback[i] = 0.6f;
+        lineAllpasses.delay[i] = (2.0f + 5.0f * static_cast<float> (i) / 11.0f) * fs / 1000.0f;
+        lineAllpasses.lfoRate[i] = 0.75f + 0.5f * k;
+        lineAllpasses.depth[i] = lineAllpasses.sampleRate * (31.4f * k * 1000.0f / fs) / 1000.0f;
+
+        lfoIncrement1[i] = lfoRate[i] * current.modRate / fs;
+        lfoIncrement2[i] = 1.37f * lfoRate[i] * current.modRate / fs;
+    }
+
+    for (size_t i = 0; i < inputDiffusers.size(); ++i)
+    {
+        auto& allpass = inputDiffusers[i];
+        allpass.delay = inputDiffuserDelaysMs[i] * fs / 1000.0f;
+        allpass.feedback = 0.6f;
+        allpass.lfoRate = inputDiffuserRatesHz[i];
+        allpass.depth = 0.5f * fs / 1000.0f;
+    }
+
+    const float g = std::tan (juce::MathConstants<float>::pi * clampCutoff (current.highCutHz) / fs);
+    const float kOut = -(1.0f - g) / (g + 1.0f);
+    outputSection.setTargets (0, 1.0f / (kOut + 1.0f), kOut / (kOut + 1.0f), 0.0f);
+
+    const auto n = static_cast<int> (std::round (current.preDelayMs * 0.001f * fs));
+    preDelaySamples = n <= 0 || current.preDelayMs == 0.0f ? 0 : n - 1;
+    // Never longer than the buffer holds.
+    preDelaySamples = std::min (preDelaySamples, std::max (0, static_cast<int> (preDelay.size()) - 1));
+
+    dirty.store (false);
+}
+
+FdnReverb::Output FdnReverb::process (float input) noexcept
+{
+    if (lines[0].empty())
+        return { 0.0f, 0.0f, 0.0f };
+
+    if (dirty.load())
+        updateParameters();
+
+    const float gIn = inputGain.getNextValue();
+    const float gOut = outputGain.getNextValue();
+    const float dry = dryRamp.getNextValue();
+
+    // The input diffusers in series; their delayed samples are read first.
+    float delayed[numInputDiffusers];
+    for (size_t i = 0; i < inputDiffusers.size(); ++i)
+        delayed[i] = inputDiffusers[i].readDelayed (0.0f);
+
+    float m = gIn * input;
+    for (size_t i = 0; i < inputDiffusers.size(); ++i)
+        m = inputDiffusers[i].feed (delayed[i], m);
+
+    float positions[lineCount];
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        const float mod = (0.75f * fastSine (lfoPhase1[i]) + 0.25f * fastSine (lfoPhase2[i])) * current.modDepth;
+        lfoPhase1[i] = wrapPhase (lfoPhase1[i] + lfoIncrement1[i]);
+        lfoPhase2[i] = wrapPhase (lfoPhase2[i] + lfoIncrement2[i]);
+        positions[i] = static_cast<float> (lineWriteIndex[i]) - (static_cast<float> (lineDelays[i]) + mod);
+    }
+
+    readCubicLanes (lines, lineLengths, positions, lineOut);
+
+    float sum = 0.0f;
+    float lineSum = 0.0f;
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        sum += lineOut[i] * tapGains[i][0];
+        lineSum += lineOut[i];
+    }
+
+    // Householder feedback: I - (2 / 12) 1 1^T.
+    const float mean = lineSum / 6.0f;
+    float reflected[lineCount], feedback[lineCount];
+    for (size_t i = 0; i < lineCount; ++i)
+        reflected[i] = lineOut[i] - mean;
+
+    lossFilters.process (reflected, feedback);
+    for (size_t i = 0; i < lineCount; ++i)
+        feedback[i] += m;
+
+    float written[lineCount];
+    lineAllpasses.tick (feedback, written);
+
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        auto& line = lines[i];
+        line[static_cast<size_t> (lineWriteIndex[i])] = written[i];
+        if (++lineWriteIndex[i] == static_cast<int> (line.size()))
+            lineWriteIndex[i] = 0;
+    }
+
+    float o;
+    outputSection.process (&sum, &o);
+
+    if (preDelaySamples > 0)
+    {
+        const int size = static_cast<int> (preDelay.size());
+        preDelay[static_cast<size_t> (preDelayWritePos)] = o;
+        int readPos = preDelayWritePos - preDelaySamples;
+        if (readPos < 0)
+            readPos += size;
+        o = preDelay[static_cast<size_t> (readPos)];
+        if (++preDelayWritePos == size)
+            preDelayWritePos = 0;
+    }
+
+    o = highPass.processSample (0, o);
+    o = lowPass.processSample (0, o);
+
+    return { o, dry * gIn, gOut };
+}
+
+void FdnReverb::reset()
+{
+    for (auto& line : lines)
+        std::fill (line.begin(), line.end(), 0.0f);
+
+    lineAllpasses.clear();
+    for (auto& allpass : inputDiffusers)
+        allpass.clear();
+
+    lossFilters.snap();
+    outputSection.snap();
+
+    highPass.reset();
+    lowPass.reset();
+
+    std::fill (preDelay.begin(), preDelay.end(), 0.0f);
+}
+} // namespace quor

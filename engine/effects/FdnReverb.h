@@ -1,0 +1,177 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <vector>
+
+struct FdnReverbProbe;
+
+namespace quor
+{
+// sin (2 pi x) for x in cycles, from a parabola with one correction step.
+inline float fastSine (float x) noexcept
+{
+    x -= static_cast<float> (static_cast<int> (x));
+    x += x < 0.0f ? 1.0f : 0.0f;  // a select of constants: loops over lanes stay vectorised
+    const float t = 2.0f * x - 1.0f;
+    const float p = (1.0f - std::abs (t)) * (-4.0f * t);
+    return 0.225f * (p * std::abs (p) - p) + p;
+}
+
+// Four-point cubic (Catmull-Rom) read at fractional position r of a ring buffer.
+float readCubic (const std::vector<float>& buffer, float r) noexcept;
+
+// All-pass diffuser whose delay is swept by two slow sines.
+class ModulatedAllpass
+{
+public:
+    void prepare (float newSampleRate, int bufferSize);
+    void clear();
+    float tick (float input, float phaseOffset) noexcept { return feed (readDelayed (phaseOffset), input); }
+
+    // The two halves of a tick: the delayed sample at the swept position (which
+    // does not depend on the input, so several all-passes can read side by
+    // side), then the input fed in with that sample, giving the output.
+    float readDelayed (float phaseOffset) noexcept;
+    float feed (float delayed, float input) noexcept;
+
+    std::vector<float> buffer;
+    int writePos = 0;
+    float sampleRate = 44100.0f;
+    float delay = 0.0f;     // samples
+    float feedback = 0.6f;
+    float lfoRate = 0.0f;   // Hz
+    float depth = 0.0f;     // samples
+    float lfoPhase = 0.0f;  // cycles
+};
+
+// Twelve-line feedback delay network: prime line lengths, modulated reads,
+// Householder feedback, per-line loss filters and all-passes, four input
+// diffusers, pre-delay and output filters. Mono in, one wet sample out.
+class FdnReverb
+{
+public:
+    static constexpr int numLines = 12;
+    static constexpr int numInputDiffusers = 4;
+
+    struct Output
+    {
+        float wet;
+        float dryGain;
+        float outputGain;
+    };
+
+    FdnReverb();
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+    void reset();
+    Output process (float input) noexcept;
+    void updateParameters();
+
+    // Each setter stores a finite new value and marks the coefficients dirty;
+    // the stored value again, or a non-finite one, changes nothing.
+    void setDryLevel (float value) { store (dryLevel, value); }
+    void setWetLevel (float value) { store (wetLevel, value); }
+    void setDecayTime (float seconds) { store (decayTime, seconds); }
+    void setDamping (float percent) { store (damping, percent); }
+    void setInputGainDb (float dB) { store (inputGainDb, dB); }
+    void setOutputGainDb (float dB) { store (outputGainDb, dB); }
+    void setModRate (float factor) { store (modRate, factor); }
+    void setModDepth (float samples) { store (modDepth, samples); }
+    void setLowCut (float hz) { store (lowCutHz, hz); }
+    void setHighCut (float hz) { store (highCutHz, hz); }
+    void setDiffuserModulation (float amount) { store (diffuserModulation, amount); }
+    void setWidth (float value) { store (width, value); }
+
+    std::atomic<float> dryLevel { 1.0f };
+    std::atomic<float> wetLevel { 0.5f };
+    std::atomic<float> decayTime { 1.5f };
+    std::atomic<float> damping { 0.0f };
+    std::atomic<float> inputGainDb { 0.0f };
+    std::atomic<float> outputGainDb { 0.0f };
+    std::atomic<float> modRate { 1.0f };
+    std::atomic<float> modDepth { 12.0f };
+    std::atomic<float> lowCutHz { 150.0f };
+    std::atomic<float> highCutHz { 20000.0f };
+    std::atomic<float> diffuserModulation { 0.0f };
+    std::atomic<float> width { 1.0f };
+
+    std::atomic<bool> dirty { true };
+
+private:
+    static constexpr size_t lineCount = static_cast<size_t> (numLines);
+
+    // First-order sections whose coefficients glide toward their targets:
+    // y = b0 x + z, then z = b1 x - a1 y. Kept as arrays, one lane per section,
+    // so the twelve loss filters run side by side.
+    template <size_t N>
+    struct SmoothedSections
+    {
+        void process (const float* x, float* y) noexcept;
+        void setTargets (size_t i, float newB0, float newB1, float newA1) noexcept;
+        void snap() noexcept;
+
+        float b0[N] {}, b1[N] {}, a1[N] {};
+        float targetB0[N] {}, targetB1[N] {}, targetA1[N] {};
+        float z[N] {};
+        static constexpr float smoothing = 0.005f;
+    };
+
+    // The twelve all-passes inside the lines, one lane per line (the fields of
+    // ModulatedAllpass as arrays).
+    struct LineAllpasses
+    {
+        void prepare (float newSampleRate, int bufferSize);
+        void clear();
+        void tick (const float* input, float* output) noexcept;
+
+        std::array<std::vector<float>, lineCount> buffers;
+        float bufferLength = 0.0f;
+        int writePos[lineCount] {};
+        float sampleRate = 44100.0f;
+        float delay[lineCount] {};
+        float feedback[lineCount] {};
+        float lfoRate[lineCount] {};
+        float depth[lineCount] {};
+        float lfoPhase[lineCount] {};
+    };
+
+    struct Settings
+    {
+        float dryLevel, wetLevel, decayTime, damping, inputGainDb, outputGainDb;
+        float modRate, modDepth, lowCutHz, highCutHz, diffuserModulation, width;
+        float preDelayMs;
+    };
+
+    void store (std::atomic<float>& setting, float value);
+    float clampCutoff (float hz) const;
+
+    double sampleRate = 44100.0;
+    juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> inputGain, outputGain, dryRamp;
+    float tapGains[lineCount][2] {};
+    int lineDelays[lineCount] {};
+    SmoothedSections<lineCount> lossFilters;
+    SmoothedSections<1> outputSection;
+    std::array<std::vector<float>, lineCount> lines;
+    float lineLengths[lineCount] {};  // sizes of the line buffers
+    int lineWriteIndex[lineCount] {};
+    LineAllpasses lineAllpasses;
+    std::array<ModulatedAllpass, numInputDiffusers> inputDiffusers;
+    float lfoPhase1[lineCount] {};
+    float lfoPhase2[lineCount] {};
+    float lfoRate[lineCount] {};
+    float lfoIncrement1[lineCount] {};
+    float lfoIncrement2[lineCount] {};
+    std::vector<float> preDelay;
+    int preDelayWritePos = 0;
+    int preDelaySamples = 0;
+    float lineOut[lineCount] {};
+    Settings current {};
+    juce::dsp::StateVariableTPTFilter<float> highPass, lowPass;
+
+    friend struct ::FdnReverbProbe;
+};
+} // namespace quor
