@@ -148,9 +148,13 @@ void PresetManager::replaceState (const juce::XmlElement& xml, const juce::Strin
         if (withId == nullptr || tree.getChildWithProperty (idProperty, withId->paramID).isValid())
             continue;
 
+        const auto* current = valueTreeState.getRawParameterValue (withId->paramID);
+        if (current == nullptr)
+            continue;
+
         juce::ValueTree child (paramType);
         child.setProperty (idProperty, withId->paramID, nullptr);
-        child.setProperty (valueProperty, valueTreeState.getRawParameterValue (withId->paramID)->load(), nullptr);
+        child.setProperty (valueProperty, current->load(), nullptr);
         tree.appendChild (child, nullptr);
     }
 
