@@ -1,5 +1,4 @@
-// Counts heap allocations made while processing: operator new and delete are
-// replaced for this whole binary, and count only while `counting` is on.
+// Counts heap allocations made while processing, after preparation.
 #include "engine/dsp/Biquad.h"
 #include "engine/dsp/BLWavetable.h"
 #include "engine/dsp/Compressor.h"
@@ -13,72 +12,19 @@
 #include "engine/dsp/Oscillator.h"
 #include "engine/dsp/SchroederReverb.h"
 #include "engine/dsp/ZVAFilter.h"
+#include "tests/common/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace
-{
-std::atomic<bool> counting { false };
-std::atomic<int> allocations { 0 };
-
-void* allocate (std::size_t size, std::size_t alignment = 0)
-{
-    if (counting.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    if (size == 0)
-        size = 1;
-    void* p = alignment > alignof (std::max_align_t) ? std::aligned_alloc (alignment, (size + alignment - 1) / alignment * alignment)
-                                                      : std::malloc (size);
-    return p;
-}
-} // namespace
-
-void* operator new (std::size_t size)
-{
-    if (void* p = allocate (size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[] (std::size_t size) { return operator new (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { return allocate (size); }
-void* operator new (std::size_t size, std::align_val_t a)
-{
-    if (void* p = allocate (size, static_cast<std::size_t> (a)))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[] (std::size_t size, std::align_val_t a) { return operator new (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 
 namespace
 {
 constexpr float rate = 48000.0f;
 constexpr size_t blockSize = 256;
 
-// Runs body with counting on and returns the number of allocations it made.
-template <typename Body>
-int allocationsDuring (Body&& body)
-{
-    allocations = 0;
-    counting = true;
-    body();
-    counting = false;
-    return allocations.load();
-}
+using AllocationCounter::during;
 
 struct Signal
 {
@@ -101,9 +47,9 @@ struct Signal
 TEST (NoAllocation, SelfTestCountsAnAllocation)
 {
     // A direct operator call, which the compiler may not elide as it may a new-expression.
-    EXPECT_EQ (allocationsDuring ([] { ::operator delete (::operator new (16)); }), 1);
+    EXPECT_EQ (during ([] { ::operator delete (::operator new (16)); }), 1);
     std::vector<float> grown;
-    EXPECT_GE (allocationsDuring ([&grown] { grown.resize (64); }), 1);
+    EXPECT_GE (during ([&grown] { grown.resize (64); }), 1);
 }
 
 TEST (NoAllocation, FiltersDelaysAndOscillator)
@@ -124,7 +70,7 @@ TEST (NoAllocation, FiltersDelaysAndOscillator)
     Signal signal (1);
     std::vector<float> out (blockSize);
 
-    EXPECT_EQ (allocationsDuring ([&]
+    EXPECT_EQ (during ([&]
     {
         float* x = signal.get()[0];
         biquad.process (x, out.data(), blockSize);
@@ -155,7 +101,7 @@ TEST (NoAllocation, Dynamics)
     Signal signal (2);
     float bands[3] {};
 
-    EXPECT_EQ (allocationsDuring ([&]
+    EXPECT_EQ (during ([&]
     {
         compressor.process (signal.get(), blockSize);
         compressor.setLookAhead (0.002f);
@@ -184,7 +130,7 @@ TEST (NoAllocation, DelayEffectsAndReverb)
     reverb.prepare (rate);
     Signal one (1), two (2), threeChannels (3);
 
-    EXPECT_EQ (allocationsDuring ([&]
+    EXPECT_EQ (during ([&]
     {
         stereo.setDelayTime (0.3f);
         stereo.setLowpassCutoff (5000.0f);

@@ -3,51 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-// Every allocation of the process passes through here; only those made while
-// counting is on are counted.
-namespace
-{
-std::atomic<bool> counting { false };
-std::atomic<int> allocations { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (counting.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    if (void* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t alignment)
-{
-    if (counting.load (std::memory_order_relaxed))
-        allocations.fetch_add (1, std::memory_order_relaxed);
-    const auto align = std::max ((std::size_t) alignment, sizeof (void*));
-    if (void* p = std::aligned_alloc (align, (size + align - 1) / align * align))
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+#include "tests/common/AllocationCounter.h"
 
 namespace
 {
@@ -71,11 +27,7 @@ struct CountedBlock
         for (const auto& [message, at] : events)
             midi.addEvent (message, at);
 
-        allocations = 0;
-        counting = true;
-        processor.processBlock (buffer, midi);
-        counting = false;
-        return allocations.load();
+        return AllocationCounter::during ([this] { processor.processBlock (buffer, midi); });
     }
 
     KelvraAudioProcessor& processor;
@@ -85,12 +37,9 @@ struct CountedBlock
 
 TEST (RealTimeSafety, CountingSeesAllocations)
 {
-    allocations = 0;
-    counting = true;
-    auto* probe = new int (3);
-    counting = false;
+    int* probe = nullptr;
+    EXPECT_EQ (AllocationCounter::during ([&probe] { probe = new int (3); }), 1);
     delete probe;
-    EXPECT_EQ (allocations.load(), 1);
 }
 
 TEST (RealTimeSafety, ProcessBlockAllocatesNothing)
