@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+// The per-sample work gets a second build for processors with AVX2 (picked at
+// load time), where the loops over the lanes run eight floats wide. No FMA and
+// no reordered sums: the results stay the same on every processor.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+ #define KELVRA_LANE_LOOP __attribute__ ((target_clones ("avx2", "default")))
+ #define KELVRA_INTO_LANE_LOOP __attribute__ ((always_inline)) inline
+#else
+ #define KELVRA_LANE_LOOP
+ #define KELVRA_INTO_LANE_LOOP inline
+#endif
+
 namespace quor
 {
 namespace
@@ -184,7 +195,7 @@ void FdnReverb::AllpassLanes<N>::clear()
 }
 
 template <size_t N>
-void FdnReverb::AllpassLanes<N>::read (float* delayed) noexcept
+KELVRA_INTO_LANE_LOOP void FdnReverb::AllpassLanes<N>::read (float* delayed) noexcept
 {
     bool modulated = false;
     for (size_t i = 0; i < N; ++i)
@@ -214,7 +225,7 @@ void FdnReverb::AllpassLanes<N>::read (float* delayed) noexcept
 }
 
 template <size_t N>
-float FdnReverb::AllpassLanes<N>::feed (size_t i, float delayed, float input) noexcept
+KELVRA_INTO_LANE_LOOP float FdnReverb::AllpassLanes<N>::feed (size_t i, float delayed, float input) noexcept
 {
     const float v = feedback[i] * delayed + input;
     auto& b = buffers[i];
@@ -226,7 +237,7 @@ float FdnReverb::AllpassLanes<N>::feed (size_t i, float delayed, float input) no
 }
 
 template <size_t N>
-void FdnReverb::AllpassLanes<N>::tick (const float* input, float* output) noexcept
+KELVRA_INTO_LANE_LOOP void FdnReverb::AllpassLanes<N>::tick (const float* input, float* output) noexcept
 {
     float d[N];
     read (d);
@@ -248,7 +259,7 @@ void FdnReverb::AllpassLanes<N>::tick (const float* input, float* output) noexce
 
 //==============================================================================
 template <size_t N>
-void FdnReverb::SmoothedSections<N>::process (const float* x, float* y) noexcept
+KELVRA_INTO_LANE_LOOP void FdnReverb::SmoothedSections<N>::process (const float* x, float* y) noexcept
 {
     for (size_t i = 0; i < N; ++i)
     {
@@ -407,7 +418,7 @@ void FdnReverb::updateParameters()
     dirty.store (false);
 }
 
-FdnReverb::Output FdnReverb::process (float input) noexcept
+KELVRA_LANE_LOOP FdnReverb::Output FdnReverb::process (float input) noexcept
 {
     if (lines[0].empty())
         return { 0.0f, 0.0f, 0.0f };
