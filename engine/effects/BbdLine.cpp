@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 // The tick loop gets a second build for processors with AVX2 (picked at load
@@ -138,6 +139,26 @@ namespace
 {
 constexpr size_t numPoles = BbdFilterSpec::maxOrder;
 
+// What the output ticks of one sample add per pole. With GCC or Clang each
+// (real, imaginary) pair is one two-lane vector value, so that the sums run two
+// wide; the parts are computed exactly as the scalar complex arithmetic does.
+#if defined(__GNUC__)
+using GainPair = double __attribute__ ((vector_size (2 * sizeof (double))));
+
+inline GainPair loadPair (const cdouble& value) noexcept
+{
+    GainPair pair;
+    std::memcpy (&pair, &value, sizeof (pair));
+    return pair;
+}
+
+inline cdouble toComplex (const GainPair& pair) noexcept { return { pair[0], pair[1] }; }
+#else
+using GainPair = cdouble;
+inline const cdouble& loadPair (const cdouble& value) noexcept { return value; }
+inline cdouble toComplex (const cdouble& value) noexcept { return value; }
+#endif
+
 // Complex products written out: the same arithmetic as std::complex's, without
 // its checks for infinite operands, which the filters never produce.
 inline cdouble multiply (const cdouble& a, const cdouble& b) noexcept
@@ -145,12 +166,30 @@ inline cdouble multiply (const cdouble& a, const cdouble& b) noexcept
     return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
 }
 
-inline double realOfProductSum (const cdouble* gains, const std::array<cdouble, numPoles>& state) noexcept
+// The real parts of the sums of gains[k] x state[k] over the poles, for the two
+// gain rows around a tick, blended by the weight of the second row.
+inline double blendedRealOfProductSums (const cdouble* gains0, const cdouble* gains1, double fraction,
+                                        const std::array<cdouble, numPoles>& state) noexcept
 {
-    double sum = 0.0;
+#if defined(__GNUC__)
+    // The two rows side by side, one lane each.
+    GainPair sums {};
     for (size_t k = 0; k < numPoles; ++k)
-        sum += gains[k].real() * state[k].real() - gains[k].imag() * state[k].imag();
-    return sum;
+    {
+        const GainPair real { gains0[k].real(), gains1[k].real() };
+        const GainPair imag { gains0[k].imag(), gains1[k].imag() };
+        sums += real * state[k].real() - imag * state[k].imag();
+    }
+    const double sum0 = sums[0], sum1 = sums[1];
+#else
+    double sum0 = 0.0, sum1 = 0.0;
+    for (size_t k = 0; k < numPoles; ++k)
+    {
+        sum0 += gains0[k].real() * state[k].real() - gains0[k].imag() * state[k].imag();
+        sum1 += gains1[k].real() * state[k].real() - gains1[k].imag() * state[k].imag();
+    }
+#endif
+    return (1.0 - fraction) * sum0 + fraction * sum1;
 }
 } // namespace
 
@@ -160,7 +199,7 @@ KELVRA_TICK_LOOP float BbdLine::process (float input, float clockRatio) noexcept
         return 0.0f;
 
     const auto numBuckets = static_cast<unsigned> (stages);
-    outputAccum = {};
+    GainPair accum[numPoles] {};
 
     if (clockRatio > 0.0f)
     {
@@ -184,16 +223,15 @@ KELVRA_TICK_LOOP float BbdLine::process (float input, float clockRatio) noexcept
                 const double w0 = step * (1.0 - blend.fraction);
                 const double w1 = step * blend.fraction;
                 for (size_t k = 0; k < numPoles; ++k)
-                    outputAccum[k] += w0 * g0[k] + w1 * g1[k];
+                    accum[k] += w0 * loadPair (g0[k]) + w1 * loadPair (g1[k]);
                 lastBucket = bucket;
             }
             else
             {
                 // Input tick: the input filter's state through the interpolated gains.
                 const auto blend = inputCoefs->blendAt (d);
-                const double sum0 = realOfProductSum (inputCoefs->row (blend.row0), inputState);
-                const double sum1 = realOfProductSum (inputCoefs->row (blend.row1), inputState);
-                buckets[writeIndex] = static_cast<float> ((1.0 - blend.fraction) * sum0 + blend.fraction * sum1);
+                buckets[writeIndex] = static_cast<float> (blendedRealOfProductSums (inputCoefs->row (blend.row0), inputCoefs->row (blend.row1),
+                                                                                     blend.fraction, inputState));
                 writeIndex = (writeIndex + 1) % numBuckets;
             }
 
@@ -204,6 +242,9 @@ KELVRA_TICK_LOOP float BbdLine::process (float input, float clockRatio) noexcept
 
         clockPhase = total - std::floor (total);
     }
+
+    for (size_t k = 0; k < numPoles; ++k)
+        outputAccum[k] = toComplex (accum[k]);
 
     const auto& inputPoles = inputCoefs->poleSteps;
     for (size_t k = 0; k < numPoles; ++k)

@@ -3,6 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+// The per-sample work gets a second build for processors with AVX2 (picked at
+// load time), where the loops over the lanes run eight floats wide. No FMA and
+// no reordered sums: the results stay the same on every processor.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+ #define KELVRA_LANE_LOOP __attribute__ ((target_clones ("avx2", "default")))
+ #define KELVRA_INTO_LANE_LOOP __attribute__ ((always_inline)) inline
+#else
+ #define KELVRA_LANE_LOOP
+ #define KELVRA_INTO_LANE_LOOP inline
+#endif
+
 namespace quor
 {
 namespace
@@ -163,7 +174,8 @@ float ModulatedAllpass::feed (float delayed, float input) noexcept
 }
 
 //==============================================================================
-void FdnReverb::LineAllpasses::prepare (float newSampleRate, int bufferSize)
+template <size_t N>
+void FdnReverb::AllpassLanes<N>::prepare (float newSampleRate, int bufferSize)
 {
     sampleRate = newSampleRate;
     for (auto& b : buffers)
@@ -173,7 +185,8 @@ void FdnReverb::LineAllpasses::prepare (float newSampleRate, int bufferSize)
     std::fill (std::begin (lfoPhase), std::end (lfoPhase), 0.0f);
 }
 
-void FdnReverb::LineAllpasses::clear()
+template <size_t N>
+void FdnReverb::AllpassLanes<N>::clear()
 {
     for (auto& b : buffers)
         std::fill (b.begin(), b.end(), 0.0f);
@@ -181,27 +194,62 @@ void FdnReverb::LineAllpasses::clear()
     std::fill (std::begin (lfoPhase), std::end (lfoPhase), 0.0f);
 }
 
-void FdnReverb::LineAllpasses::tick (const float* input, float* output) noexcept
+template <size_t N>
+KELVRA_INTO_LANE_LOOP void FdnReverb::AllpassLanes<N>::read (float* delayed) noexcept
 {
-    float positions[lineCount], sizes[lineCount];
-    for (size_t i = 0; i < lineCount; ++i)
+    bool modulated = false;
+    for (size_t i = 0; i < N; ++i)
+        modulated |= depth[i] != 0.0f;
+
+    float positions[N], sizes[N];
+    if (modulated)
     {
-        positions[i] = static_cast<float> (writePos[i]) - allpassOffset (lfoPhase[i], 0.0f, depth[i], delay[i]);
+        for (size_t i = 0; i < N; ++i)
+            positions[i] = static_cast<float> (writePos[i]) - allpassOffset (lfoPhase[i], 0.0f, depth[i], delay[i]);
+    }
+    else
+    {
+        // The sweep (finite) times a depth of 0 is a zero, and a zero plus the
+        // delay is the delay: the same offset without the sines.
+        for (size_t i = 0; i < N; ++i)
+            positions[i] = static_cast<float> (writePos[i]) - delay[i];
+    }
+
+    for (size_t i = 0; i < N; ++i)
+    {
         lfoPhase[i] = wrapPhase (lfoPhase[i] + lfoRate[i] / sampleRate);
         sizes[i] = bufferLength;
     }
 
-    float d[lineCount];
-    readCubicLanes (buffers, sizes, positions, d);
+    readCubicLanes (buffers, sizes, positions, delayed);
+}
 
-    float v[lineCount];
-    for (size_t i = 0; i < lineCount; ++i)
+template <size_t N>
+KELVRA_INTO_LANE_LOOP float FdnReverb::AllpassLanes<N>::feed (size_t i, float delayed, float input) noexcept
+{
+    const float v = feedback[i] * delayed + input;
+    auto& b = buffers[i];
+    b[static_cast<size_t> (writePos[i])] = v;
+    if (++writePos[i] == static_cast<int> (b.size()))
+        writePos[i] = 0;
+
+    return delayed - feedback[i] * v;
+}
+
+template <size_t N>
+KELVRA_INTO_LANE_LOOP void FdnReverb::AllpassLanes<N>::tick (const float* input, float* output) noexcept
+{
+    float d[N];
+    read (d);
+
+    float v[N];
+    for (size_t i = 0; i < N; ++i)
     {
         v[i] = feedback[i] * d[i] + input[i];
         output[i] = d[i] - feedback[i] * v[i];
     }
 
-    for (size_t i = 0; i < lineCount; ++i)
+    for (size_t i = 0; i < N; ++i)
     {
         buffers[i][static_cast<size_t> (writePos[i])] = v[i];
         if (++writePos[i] == static_cast<int> (buffers[i].size()))
@@ -211,7 +259,7 @@ void FdnReverb::LineAllpasses::tick (const float* input, float* output) noexcept
 
 //==============================================================================
 template <size_t N>
-void FdnReverb::SmoothedSections<N>::process (const float* x, float* y) noexcept
+KELVRA_INTO_LANE_LOOP void FdnReverb::SmoothedSections<N>::process (const float* x, float* y) noexcept
 {
     for (size_t i = 0; i < N; ++i)
     {
@@ -279,8 +327,7 @@ void FdnReverb::prepare (const juce::dsp::ProcessSpec& spec)
 
     const auto allpassSize = static_cast<int> (std::ceil (sampleRate * 20.0 / 1000.0)) + 100;
     lineAllpasses.prepare (static_cast<float> (sampleRate), allpassSize);
-    for (auto& allpass : inputDiffusers)
-        allpass.prepare (static_cast<float> (sampleRate), allpassSize);
+    inputDiffusers.prepare (static_cast<float> (sampleRate), allpassSize);
 
     preDelay.assign (static_cast<size_t> (std::max (0, static_cast<int> (sampleRate * 0.1))), 0.0f);
     preDelayWritePos = 0;
@@ -351,13 +398,12 @@ void FdnReverb::updateParameters()
         lfoIncrement2[i] = 1.37f * lfoRate[i] * current.modRate / fs;
     }
 
-    for (size_t i = 0; i < inputDiffusers.size(); ++i)
+    for (size_t i = 0; i < static_cast<size_t> (numInputDiffusers); ++i)
     {
-        auto& allpass = inputDiffusers[i];
-        allpass.delay = inputDiffuserDelaysMs[i] * fs / 1000.0f;
-        allpass.feedback = 0.6f;
-        allpass.lfoRate = inputDiffuserRatesHz[i];
-        allpass.depth = 0.5f * fs / 1000.0f;
+        inputDiffusers.delay[i] = inputDiffuserDelaysMs[i] * fs / 1000.0f;
+        inputDiffusers.feedback[i] = 0.6f;
+        inputDiffusers.lfoRate[i] = inputDiffuserRatesHz[i];
+        inputDiffusers.depth[i] = 0.5f * fs / 1000.0f;
     }
 
     const float g = std::tan (juce::MathConstants<float>::pi * clampCutoff (current.highCutHz) / fs);
@@ -372,7 +418,7 @@ void FdnReverb::updateParameters()
     dirty.store (false);
 }
 
-FdnReverb::Output FdnReverb::process (float input) noexcept
+KELVRA_LANE_LOOP FdnReverb::Output FdnReverb::process (float input) noexcept
 {
     if (lines[0].empty())
         return { 0.0f, 0.0f, 0.0f };
@@ -386,12 +432,11 @@ FdnReverb::Output FdnReverb::process (float input) noexcept
 
     // The input diffusers in series; their delayed samples are read first.
     float delayed[numInputDiffusers];
-    for (size_t i = 0; i < inputDiffusers.size(); ++i)
-        delayed[i] = inputDiffusers[i].readDelayed (0.0f);
+    inputDiffusers.read (delayed);
 
     float m = gIn * input;
-    for (size_t i = 0; i < inputDiffusers.size(); ++i)
-        m = inputDiffusers[i].feed (delayed[i], m);
+    for (size_t i = 0; i < static_cast<size_t> (numInputDiffusers); ++i)
+        m = inputDiffusers.feed (i, delayed[i], m);
 
     float positions[lineCount];
     for (size_t i = 0; i < lineCount; ++i)
@@ -460,8 +505,7 @@ void FdnReverb::reset()
         std::fill (line.begin(), line.end(), 0.0f);
 
     lineAllpasses.clear();
-    for (auto& allpass : inputDiffusers)
-        allpass.clear();
+    inputDiffusers.clear();
 
     lossFilters.snap();
     outputSection.snap();

@@ -120,23 +120,32 @@ private:
         static constexpr float smoothing = 0.005f;
     };
 
-    // The twelve all-passes inside the lines, one lane per line (the fields of
-    // ModulatedAllpass as arrays).
-    struct LineAllpasses
+    // All-passes run side by side, one lane each (the fields of
+    // ModulatedAllpass as arrays): the twelve inside the lines and the four
+    // input diffusers.
+    template <size_t N>
+    struct AllpassLanes
     {
         void prepare (float newSampleRate, int bufferSize);
         void clear();
+
+        // The delayed samples at the swept read positions (phase offset 0),
+        // advancing the LFOs; then each lane's input fed in with its sample.
+        void read (float* delayed) noexcept;
+        float feed (size_t i, float delayed, float input) noexcept;
+
+        // Both halves for all lanes at once.
         void tick (const float* input, float* output) noexcept;
 
-        std::array<std::vector<float>, lineCount> buffers;
+        std::array<std::vector<float>, N> buffers;
         float bufferLength = 0.0f;
-        int writePos[lineCount] {};
+        int writePos[N] {};
         float sampleRate = 44100.0f;
-        float delay[lineCount] {};
-        float feedback[lineCount] {};
-        float lfoRate[lineCount] {};
-        float depth[lineCount] {};
-        float lfoPhase[lineCount] {};
+        float delay[N] {};
+        float feedback[N] {};
+        float lfoRate[N] {};
+        float depth[N] {};
+        float lfoPhase[N] {};
     };
 
     struct Settings
@@ -158,8 +167,8 @@ private:
     std::array<std::vector<float>, lineCount> lines;
     float lineLengths[lineCount] {};  // sizes of the line buffers
     int lineWriteIndex[lineCount] {};
-    LineAllpasses lineAllpasses;
-    std::array<ModulatedAllpass, numInputDiffusers> inputDiffusers;
+    AllpassLanes<lineCount> lineAllpasses;
+    AllpassLanes<static_cast<size_t> (numInputDiffusers)> inputDiffusers;
     float lfoPhase1[lineCount] {};
     float lfoPhase2[lineCount] {};
     float lfoRate[lineCount] {};
