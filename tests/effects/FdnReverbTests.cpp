@@ -266,3 +266,53 @@ TEST (FdnReverb, FastSineFollowsTheSine)
     for (float x = -2.0f; x <= 2.0f; x += 0.01f)
         EXPECT_NEAR (quor::fastSine (x), std::sin (2.0 * juce::MathConstants<double>::pi * x), 0.0011) << x;
 }
+
+// One swept all-pass, computed here from its defining recurrence in double precision:
+// read at writePos - ((0.3 s1 + 0.7 s0) depth + delay) by Catmull-Rom, v = g d + x, y = d - g v.
+TEST (ModulatedAllpass, TickFollowsTheSweptAllpassRecurrence)
+{
+    constexpr int size = 64;
+    constexpr double rate = 1000.0, lfoRate = 7.0, depth = 2.5, delay = 9.25, g = 0.6;
+
+    quor::ModulatedAllpass allpass;
+    allpass.prepare ((float) rate, size);
+    allpass.delay = (float) delay;
+    allpass.depth = (float) depth;
+    allpass.lfoRate = (float) lfoRate;
+    allpass.feedback = (float) g;
+
+    const auto sine = [] (double x) {
+        x -= std::floor (x);
+        const double t = 2.0 * x - 1.0, p = (1.0 - std::abs (t)) * (-4.0 * t);
+        return 0.225 * (p * std::abs (p) - p) + p;
+    };
+
+    std::vector<double> buffer (size, 0.0);
+    const auto at = [&buffer] (int i) { return buffer[(size_t) ((i % size + size) % size)]; };
+    double phase = 0.0;
+    int writePos = 0;
+    std::mt19937 noise (7);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+
+    for (int n = 0; n < 400; ++n)
+    {
+        const float x = n < 200 ? uniform (noise) : 0.0f;
+        const double phaseOffset = 0.125;
+        const double sweep = 0.3 * sine (1.23 * phase + phaseOffset) + 0.7 * sine (phase + phaseOffset);
+        phase += lfoRate / rate;
+        if (phase >= 1.0) phase -= 1.0;
+
+        double r = writePos - (sweep * depth + delay);
+        if (r < 0.0) r += size;
+        const int i = (int) r;
+        const double f = r - i;
+        const double ym = at (i - 1), y0 = at (i), y1 = at (i + 1), y2 = at (i + 2);
+        const double c1 = 0.5 * (y1 - ym), c2 = ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2, c3 = 1.5 * (y0 - y1) + 0.5 * (y2 - ym);
+        const double d = ((c3 * f + c2) * f + c1) * f + y0;
+        const double v = g * d + x;
+        buffer[(size_t) writePos] = v;
+        writePos = (writePos + 1) % size;
+
+        ASSERT_NEAR (allpass.tick (x, (float) phaseOffset), d - g * v, 1e-4) << "sample " << n;
+    }
+}
