@@ -125,7 +125,7 @@ void KelvraAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBl
 
     synth.setCurrentPlaybackSampleRate (newSampleRate);
 
-    const int numChannels = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
+    const int numChannels = mainOutputChannels();
     for (int i = 0; i < synth.getNumSounds(); ++i)
         if (auto* sound = dynamic_cast<quor::SynthSound*> (synth.getSound (i).get()))
             sound->prepare (sampleRate, samplesPerBlock, numChannels);
@@ -138,6 +138,11 @@ void KelvraAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBl
 }
 
 void KelvraAudioProcessor::releaseResources() {}
+
+int KelvraAudioProcessor::mainOutputChannels() const
+{
+    return getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
+}
 
 void KelvraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
@@ -256,7 +261,7 @@ void KelvraAudioProcessor::prepareEffects (double newSampleRate, int samplesPerB
     applyChorusType (0);
     cachedChorusType = 0;
 
-    const int numChannels = getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
+    const int numChannels = mainOutputChannels();
     if (scratchBuffer.getNumSamples() != blockLength || scratchBuffer.getNumChannels() != numChannels)
         scratchBuffer.setSize (numChannels, blockLength);
 }

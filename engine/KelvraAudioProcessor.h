@@ -107,6 +107,8 @@ public:
 private:
     juce::AudioProcessorValueTreeState::ParameterLayout getParamLayout() const;
 
+    int mainOutputChannels() const;
+
     // Copies the parameter values of this block into the sound's voice parameters.
     void updateVoiceParameters();
 

@@ -527,6 +527,18 @@ KELVRA_CHUNK_LOOPS void MSynthVoice::advancePhases (size_t k, uint32_t* phaseOut
     phases[k] = phase;
 }
 
+bool MSynthVoice::operatorSounds (size_t k, bool envelopeSounds) const noexcept
+{
+    const auto& op = sound->params.op[k];
+    return envelopeSounds && op.gain != 0.0f && velocityFactors[k] != 0.0f && op.shape >= 0 && op.shape <= 4;
+}
+
+void MSynthVoice::renderNoise (const float* envelope, float velocityFactor, float gain, float* out, int numSamples) noexcept
+{
+    for (int i = 0; i < numSamples; ++i)
+        out[i] = (2.0f * nextRandom() - 1.0f) * envelope[i] * velocityFactor * gain;
+}
+
 KELVRA_CHUNK_LOOPS bool MSynthVoice::renderOperatorSix (int numSamples, FmFeedbackLane& lane) noexcept
 {
     constexpr size_t k = numOperators - 1;
@@ -538,7 +550,7 @@ KELVRA_CHUNK_LOOPS bool MSynthVoice::renderOperatorSix (int numSamples, FmFeedba
     advancePhases (k, chunk.phase, numSamples);
 
     const float velocityFactor = velocityFactors[k];
-    chunk.operatorSixSounds = envelopeSounds && op.gain != 0.0f && velocityFactor != 0.0f && op.shape >= 0 && op.shape <= 4;
+    chunk.operatorSixSounds = operatorSounds (k, envelopeSounds);
     if (! chunk.operatorSixSounds)
     {
         lastOp6Output = 0.0f;
@@ -547,8 +559,7 @@ KELVRA_CHUNK_LOOPS bool MSynthVoice::renderOperatorSix (int numSamples, FmFeedba
 
     if (op.shape == 4)
     {
-        for (int i = 0; i < numSamples; ++i)
-            out[i] = (2.0f * nextRandom() - 1.0f) * envelope[i] * velocityFactor * op.gain;
+        renderNoise (envelope, velocityFactor, op.gain, out, numSamples);
         lastOp6Output = out[numSamples - 1];
         return false;
     }
@@ -601,15 +612,14 @@ KELVRA_CHUNK_LOOPS void MSynthVoice::renderLowerOperators (juce::AudioBuffer<flo
         advancePhases (k, phase, numSamples);
 
         const float velocityFactor = velocityFactors[k];
-        sounding[k] = envelopeSounds && op.gain != 0.0f && velocityFactor != 0.0f && op.shape >= 0 && op.shape <= 4;
+        sounding[k] = operatorSounds (k, envelopeSounds);
         if (! sounding[k])
             continue;
 
         float* out = outputs[k];
         if (op.shape == 4)
         {
-            for (int i = 0; i < numSamples; ++i)
-                out[i] = (2.0f * nextRandom() - 1.0f) * envelope[i] * velocityFactor * op.gain;
+            renderNoise (envelope, velocityFactor, op.gain, out, numSamples);
         }
         else
         {

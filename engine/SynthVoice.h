@@ -177,6 +177,11 @@ private:
     // advances its drift, glide and phase over the chunk.
     void advancePhases (size_t k, uint32_t* phaseOut, int numSamples) noexcept;
 
+    // Whether operator k can contribute anything this chunk: its envelope sounds,
+    // its gain and velocity factor are not 0 and its shape is known; else its output is 0.
+    bool operatorSounds (size_t k, bool envelopeSounds) const noexcept;
+    void renderNoise (const float* envelope, float velocityFactor, float gain, float* out, int numSamples) noexcept;
+
     float nextRandom() noexcept;
     float randomDetune (float drift) noexcept;
     void stepDrift (Drift& drift, float amount, double rate) noexcept;
