@@ -135,11 +135,6 @@ inline float allpassOffset (float lfoPhase, float phaseOffset, float depth, floa
 }
 } // namespace
 
-float readCubic (const std::vector<float>& buffer, float r) noexcept
-{
-    return cubicAt (buffer.data(), static_cast<int> (buffer.size()), r);
-}
-
 //==============================================================================
 void ModulatedAllpass::prepare (float newSampleRate, int bufferSize)
 {

@@ -21,9 +21,6 @@ inline float fastSine (float x) noexcept
     return 0.225f * (p * std::abs (p) - p) + p;
 }
 
-// Four-point cubic (Catmull-Rom) read at fractional position r of a ring buffer.
-float readCubic (const std::vector<float>& buffer, float r) noexcept;
-
 // All-pass diffuser whose delay is swept by two slow sines.
 class ModulatedAllpass
 {
