@@ -116,8 +116,7 @@ void DuckingDelay::updateDuckGain (float level) noexcept
         return;
 
     const auto& timing = envelopeFollowers[0];
-    const float coefficient = targetDuckGain < duckGain ? timing.attackCoefficient : timing.releaseCoefficient;
-    const float factor = coefficient < 0.0f ? std::exp (coefficient) : 0.0f;
+    const float factor = targetDuckGain < duckGain ? timing.getAttackFactor() : timing.getReleaseFactor();
     duckGain = targetDuckGain + factor * (duckGain - targetDuckGain);
 }
 

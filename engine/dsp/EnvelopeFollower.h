@@ -80,6 +80,10 @@ public:
         return envelope;
     }
 
+    // The per-sample smoothing factors e^c of the two coefficients (0 for a coefficient of 0).
+    float getAttackFactor() const noexcept { return attackFactor; }
+    float getReleaseFactor() const noexcept { return releaseFactor; }
+
     float attackTime = 0.01f;
     float releaseTime = 0.1f;
     float sampleRate = 44100.0f;
