@@ -1,4 +1,5 @@
 #include "engine/dsp/Compressor.h"
+#include "engine/dsp/EnvelopeFollower.h"
 #include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
@@ -10,8 +11,7 @@ namespace
 {
 float smoothingFactor (float seconds, float rate)
 {
-    // Same convention as the envelope follower: 36.8 % of a step is left after the time.
-    return seconds > 0.0f ? std::exp (std::log (0.368f) / (seconds * rate)) : 0.0f;
+    return seconds > 0.0f ? std::exp (timeConstantCoefficient (seconds, rate)) : 0.0f;
 }
 } // namespace
 

@@ -36,7 +36,8 @@ void DuckingDelay::prepare (float newSampleRate)
 
 void DuckingDelay::allocateLookahead()
 {
-    const auto samples = static_cast<size_t> (std::ceil (lookahead * sampleRate));
+    lookaheadSamples = static_cast<size_t> (std::ceil (lookahead * sampleRate));
+    const size_t samples = lookaheadSamples;
     lookaheadBuffers.forEach ([samples] (RingBuffer<float>& b) { b.resize (samples); });
 }
 
@@ -86,12 +87,11 @@ void DuckingDelay::setDepth (float amount)
 
 float DuckingDelay::delayByLookahead (size_t channel, float x) noexcept
 {
-    auto& buffer = lookaheadBuffers[channel];
-    const float samples = std::ceil (lookahead * sampleRate);
-    if (buffer.getSize() == 0 || samples < 1.0f)
+    if (lookaheadSamples == 0)
         return x;
 
-    const float delayed = buffer.read (samples);
+    auto& buffer = lookaheadBuffers[channel];
+    const float delayed = buffer.read (static_cast<float> (lookaheadSamples));
     buffer.write (x);
     return delayed;
 }
@@ -116,8 +116,7 @@ void DuckingDelay::updateDuckGain (float level) noexcept
         return;
 
     const auto& timing = envelopeFollowers[0];
-    const float coefficient = targetDuckGain < duckGain ? timing.attackCoefficient : timing.releaseCoefficient;
-    const float factor = coefficient < 0.0f ? std::exp (coefficient) : 0.0f;
+    const float factor = targetDuckGain < duckGain ? timing.getAttackFactor() : timing.getReleaseFactor();
     duckGain = targetDuckGain + factor * (duckGain - targetDuckGain);
 }
 

@@ -55,5 +55,6 @@ private:
     float threshold;
     float depth;
     std::vector<float> followerInput; // one value per follower, for process
+    size_t lookaheadSamples = 0;      // the look-ahead buffers' length, set by allocateLookahead
 };
 } // namespace quor

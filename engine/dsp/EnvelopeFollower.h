@@ -16,9 +16,16 @@ enum : int
 };
 } // namespace EnvelopeDetector
 
-// Level follower with attack and release time constants. A coefficient c is
-// ln (0.368) / (time x rate): the per-sample factor e^c leaves 36.8 % of a step
-// after that time. A time of 0 (coefficient 0) follows its input at once.
+// The library's time constants for level smoothing: the coefficient c of a time is
+// ln (0.368) / (time x rate), so the per-sample factor e^c leaves 36.8 % of a step
+// after that time. A time of 0 (or below) gives 0.
+inline float timeConstantCoefficient (float seconds, float rate) noexcept
+{
+    return seconds > 0.0f ? std::log (0.368f) / (seconds * rate) : 0.0f;
+}
+
+// Level follower with attack and release time constants (timeConstantCoefficient).
+// A time of 0 (coefficient 0) follows its input at once.
 // Topology and Scale name the smoothing (0: branching attack/release) and the
 // output scale (0: linear amplitude); the library provides only variant 0 of each.
 template <int Detector, int Topology = 0, int Scale = 0>
@@ -28,11 +35,6 @@ class EnvelopeFollower
     static_assert (Topology == 0 && Scale == 0);
 
 public:
-    static float coefficientFor (float seconds, float rate) noexcept
-    {
-        return seconds > 0.0f ? std::log (0.368f) / (seconds * rate) : 0.0f;
-    }
-
     void prepare (float rate)
     {
         if (! isPositiveFinite (rate))
@@ -40,8 +42,8 @@ public:
         sampleRate = rate;
         envelope = 0.0f;
         meanSquare = 0.0f;
-        attackCoefficient = coefficientFor (attackTime, sampleRate);
-        releaseCoefficient = coefficientFor (releaseTime, sampleRate);
+        attackCoefficient = timeConstantCoefficient (attackTime, sampleRate);
+        releaseCoefficient = timeConstantCoefficient (releaseTime, sampleRate);
         updateFactors();
     }
 
@@ -50,7 +52,7 @@ public:
         if (! (std::abs (attackTime - seconds) > 1.0e-8f))
             return;
         attackTime = seconds;
-        attackCoefficient = coefficientFor (attackTime, sampleRate);
+        attackCoefficient = timeConstantCoefficient (attackTime, sampleRate);
         updateFactors();
     }
 
@@ -59,7 +61,7 @@ public:
         if (! (std::abs (releaseTime - seconds) > 1.0e-8f))
             return;
         releaseTime = seconds;
-        releaseCoefficient = coefficientFor (releaseTime, sampleRate);
+        releaseCoefficient = timeConstantCoefficient (releaseTime, sampleRate);
         updateFactors();
     }
 
@@ -79,6 +81,10 @@ public:
         }
         return envelope;
     }
+
+    // The per-sample smoothing factors e^c of the two coefficients (0 for a coefficient of 0).
+    float getAttackFactor() const noexcept { return attackFactor; }
+    float getReleaseFactor() const noexcept { return releaseFactor; }
 
     float attackTime = 0.01f;
     float releaseTime = 0.1f;
