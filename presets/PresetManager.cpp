@@ -251,7 +251,7 @@ void PresetManager::stepToCategory (int direction)
 
     for (int tries = 0; tries < m; ++tries)
     {
-        a = direction > 0 ? (a + 1) % m : (a - 1 + m) % m;
+        a = (a + direction + m) % m;
         const auto list = getPresetsInCategory (navigationCategories[a]);
         if (list.isEmpty())
             continue;
@@ -262,7 +262,10 @@ void PresetManager::stepToCategory (int direction)
     }
 }
 
-void PresetManager::loadNextPreset()
+// Loads the preset one step (direction +1 or -1) from the current one: within the
+// filtered category, moving on to the neighbouring category past either end, or
+// round the whole factory list while no filter is set.
+void PresetManager::stepPreset (int direction)
 {
     const auto n = presets.size();
     if (n == 0)
@@ -271,36 +274,18 @@ void PresetManager::loadNextPreset()
     if (categoryFilter.isNotEmpty() && categoryOf)
     {
         const auto list = getPresetsInCategory (categoryFilter);
-        const auto i = list.indexOf (currentPreset);
-        if (i + 1 < list.size())
-            loadPreset (list[i + 1]);
+        const auto target = list.indexOf (currentPreset) + direction;
+        if (juce::isPositiveAndBelow (target, list.size()))
+            loadPreset (list[target]);
         else
-            stepToCategory (+1);
+            stepToCategory (direction);
         return;
     }
 
     const auto i = presets.indexOf (currentPreset);
-    loadPreset (presets[(i + 1) % n]);
+    loadPreset (presets[(i + direction + n) % n]);
 }
 
-void PresetManager::loadPreviousPreset()
-{
-    const auto n = presets.size();
-    if (n == 0)
-        return;
-
-    if (categoryFilter.isNotEmpty() && categoryOf)
-    {
-        const auto list = getPresetsInCategory (categoryFilter);
-        const auto j = list.indexOf (currentPreset);
-        if (j > 0)
-            loadPreset (list[j - 1]);
-        else
-            stepToCategory (-1);
-        return;
-    }
-
-    const auto i = presets.indexOf (currentPreset);
-    loadPreset (presets[(i - 1 + n) % n]);
-}
+void PresetManager::loadNextPreset() { stepPreset (+1); }
+void PresetManager::loadPreviousPreset() { stepPreset (-1); }
 } // namespace quor

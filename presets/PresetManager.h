@@ -51,6 +51,7 @@ public:
 private:
     void buildFactoryPresetList();
     void replaceState (const juce::XmlElement& xml, const juce::String& name);
+    void stepPreset (int direction);
     void stepToCategory (int direction);
 
     juce::AudioProcessorValueTreeState& valueTreeState;

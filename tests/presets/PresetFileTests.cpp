@@ -230,17 +230,12 @@ TEST (FactoryPresetFiles, NamesFlagsAndChildren)
         EXPECT_TRUE (factoryPresetText (listName).contains ("isDirty=\"1\"")) << listName;
 }
 
-TEST (FactoryPresetFiles, InitialPresetIsTheDefaultStateAsSaved)
+TEST_F (PresetFile, InitialPresetIsTheDefaultStateAsSaved)
 {
-    KelvraAudioProcessor processor;
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("initial-" + juce::Uuid().toString());
-    folder.createDirectory();
-
-    processor.presetManager.setDirty (true);
-    processor.presetManager.savePreset (folder.getChildFile ("Initial Preset.kvprst"));
+    manager().setDirty (true);
+    manager().savePreset (folder.getChildFile ("Initial Preset.kvprst"));
 
     EXPECT_EQ (folder.getChildFile ("Initial Preset.kvprst").loadFileAsString(), factoryPresetText ("Initial_Preset"));
-    folder.deleteRecursively();
 }
 
 TEST (FactoryPresetFiles, ElectricPianoIsTheTwoPairPatch)

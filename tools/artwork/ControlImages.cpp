@@ -1,5 +1,6 @@
 #include "ControlImages.h"
 
+#include "ArtworkGeometry.h"
 #include "ArtworkPalette.h"
 
 namespace artwork
@@ -9,11 +10,6 @@ namespace
 constexpr int markerWidth = 46;
 constexpr int markerHeight = 34;
 const juce::Point<float> markerCentre { 35.5f, 17.0f };
-
-juce::Rectangle<float> circle (juce::Point<float> centre, float radius)
-{
-    return { centre.x - radius, centre.y - radius, radius * 2.0f, radius * 2.0f };
-}
 } // namespace
 
 juce::Image drawSliderThumb()

@@ -1,5 +1,6 @@
 #include "KnobStrips.h"
 
+#include "ArtworkGeometry.h"
 #include "ArtworkPalette.h"
 
 namespace artwork
@@ -66,11 +67,6 @@ juce::Path arc (juce::Point<float> centre, float radius, float from, float to)
     juce::Path p;
     p.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, from, to, true);
     return p;
-}
-
-juce::Rectangle<float> circle (juce::Point<float> centre, float radius)
-{
-    return { centre.x - radius, centre.y - radius, radius * 2.0f, radius * 2.0f };
 }
 
 void fillVertical (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour top, juce::Colour bottom)

@@ -71,7 +71,8 @@ bool readOperatorLine (const juce::StringArray& tokens, int op, PresetRecipe& re
                 error = "env needs four values";
                 return false;
             }
-            const char* stages[] { "attack", "decay", "sustain", "release" };
+            const ParameterIds::OperatorField stages[] { ParameterIds::attack, ParameterIds::decay,
+                                                         ParameterIds::sustain, ParameterIds::release };
             for (int s = 0; s < 4; ++s)
             {
                 float value = 0.0f;
