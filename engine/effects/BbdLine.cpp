@@ -14,6 +14,15 @@
  #define KELVRA_TICK_LOOP
 #endif
 
+// The block loops also get an AVX-512 build, whose pole lanes fill one register.
+// AVX-512F has fused multiply-adds of its own: this file is compiled without
+// contraction (see CMakeLists.txt), so every clone rounds each product.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+ #define KELVRA_BLOCK_LOOP __attribute__ ((target_clones ("avx512f", "avx2", "default")))
+#else
+ #define KELVRA_BLOCK_LOOP
+#endif
+
 using cdouble = std::complex<double>;
 
 const BbdFilterSpec bbdInputFilterSpec {
@@ -58,6 +67,23 @@ BbdFilterCoefs::BbdFilterCoefs (double sampleRate, const BbdFilterSpec& spec, in
     for (size_t k = 0; k < numPoles; ++k)
         sum += (spec.residues[k] / spec.poles[k]).real();
     directGain = -sum;
+
+    const auto width = static_cast<size_t> (laneWidth);
+    const auto rowSize = static_cast<size_t> (laneRowSize);
+    laneGains.assign (static_cast<size_t> (steps) * rowSize, 0.0);
+    for (size_t i = 0; i < static_cast<size_t> (steps); ++i)
+        for (size_t k = 0; k < numPoles && k < width; ++k)
+        {
+            laneGains[i * rowSize + k] = gains[i * numPoles + k].real();
+            laneGains[i * rowSize + width + k] = gains[i * numPoles + k].imag();
+        }
+
+    lanePoleSteps.assign (rowSize, 0.0);
+    for (size_t k = 0; k < numPoles && k < width; ++k)
+    {
+        lanePoleSteps[k] = poleSteps[k].real();
+        lanePoleSteps[width + k] = poleSteps[k].imag();
+    }
 }
 
 namespace
@@ -120,6 +146,19 @@ void BbdLine::setup (double sampleRate)
     stages = numStages;
     buckets.assign (static_cast<size_t> (stages), 0.0f);
     writeIndex = 0;
+
+    const auto tickCapacity = static_cast<size_t> (maxTicksPerKind + tickSlack);
+    inputTickPositions.assign (tickCapacity, 0.0);
+    outputTickPositions.assign (tickCapacity, 0.0);
+    inputTickRatios.assign (tickCapacity, 1.0);
+    outputTickRatios.assign (tickCapacity, 1.0);
+    inputTickSamples.assign (tickCapacity, 0);
+    outputTickSamples.assign (tickCapacity, 0);
+    outputTickBuckets.assign (tickCapacity + 1, 0.0);
+    outputSums.assign (static_cast<size_t> (blockChunk * BbdFilterCoefs::laneRowSize), 0.0);
+    outputTickEnds.assign (static_cast<size_t> (blockChunk), 0);
+    bucketHistory.assign (static_cast<size_t> (numStages + maxTicksPerKind), 0.0f);
+    inputStates.assign (static_cast<size_t> (blockChunk * BbdFilterCoefs::laneRowSize), 0.0);
     clear();
 }
 
@@ -260,3 +299,362 @@ KELVRA_TICK_LOOP float BbdLine::process (float input, float clockRatio) noexcept
 
     return static_cast<float> (y);
 }
+
+// Block processing. Per chunk of samples, one pass runs the clock of each line
+// and the input filter, listing every tick's position and storing the filter
+// state before each sample; the input ticks then run as one flat loop, each
+// writing its bucket into a linear history that continues the ring; last come
+// the output ticks and the output filter, sample by sample. Ticks alternate
+// strictly, so the k-th output tick of a chunk reads the history entry after
+// k input ticks (k + 1 when the chunk starts with an input tick). Each value
+// is computed by the same operations on the same operands as in `process`.
+#if defined(__GNUC__)
+// The lane vectors never cross a call: every helper below is inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace
+{
+using Lanes = double __attribute__ ((vector_size (BbdFilterCoefs::laneWidth * sizeof (double))));
+using SampleLanes = int __attribute__ ((vector_size (BbdFilterCoefs::laneWidth * sizeof (int))));
+
+[[gnu::always_inline]] inline Lanes loadLanes (const double* source) noexcept
+{
+    Lanes lanes;
+    std::memcpy (&lanes, source, sizeof (lanes));
+    return lanes;
+}
+
+[[gnu::always_inline]] inline void storeLanes (double* target, const Lanes& lanes) noexcept
+{
+    std::memcpy (target, &lanes, sizeof (lanes));
+}
+
+// The lanes, or +0 in every lane where `keep` is false.
+[[gnu::always_inline]] inline Lanes keepIf (const Lanes& lanes, bool keep) noexcept
+{
+    using LaneBits = long long __attribute__ ((vector_size (sizeof (Lanes))));
+    LaneBits bits;
+    std::memcpy (&bits, &lanes, sizeof (bits));
+    bits &= LaneBits {} - static_cast<long long> (keep);
+    Lanes kept;
+    std::memcpy (&kept, &bits, sizeof (kept));
+    return kept;
+}
+
+struct SplitState
+{
+    Lanes re, im;
+
+    void load (const std::array<cdouble, numPoles>& state) noexcept
+    {
+        re = Lanes {};
+        im = Lanes {};
+        for (size_t k = 0; k < numPoles; ++k)
+        {
+            re[k] = state[k].real();
+            im[k] = state[k].imag();
+        }
+    }
+
+    void store (std::array<cdouble, numPoles>& state) const noexcept
+    {
+        for (size_t k = 0; k < numPoles; ++k)
+            state[k] = { re[k], im[k] };
+    }
+};
+} // namespace
+
+template <size_t numLines>
+struct BbdChunkRunner
+{
+    static constexpr int width = BbdFilterCoefs::laneWidth;
+    static constexpr int stride = BbdFilterCoefs::laneRowSize;
+    static constexpr unsigned ringSize = static_cast<unsigned> (BbdLine::numStages);
+
+    // The ticks t = first, first + 2, ... of one sample, `count` of them, a whole
+    // lane group at a time (the scratch has room for the lanes past the end):
+    // the numerator 1 - clockPhase + t and the ratio of each tick's position,
+    // and the sample it falls in.
+    [[gnu::always_inline]] static inline void listTicks (double* numerators, double* ratios, int* samples, int sample, int first,
+                                                         int count, double base, double ratio) noexcept
+    {
+        const Lanes evenSteps = { 0.0, 2.0, 4.0, 6.0, 8.0, 10.0, 12.0, 14.0 };
+        const SampleLanes sampleLanes = SampleLanes {} + sample;
+        const Lanes ratioLanes = Lanes {} + ratio;
+        for (int k = 0; k < count; k += width)
+        {
+            // first + 2 (k + j) is exact in double either way.
+            storeLanes (numerators + k, base + (static_cast<double> (first + 2 * k) + evenSteps));
+            storeLanes (ratios + k, ratioLanes);
+            std::memcpy (samples + k, &sampleLanes, sizeof (sampleLanes));
+        }
+    }
+
+    // The positions d = frac (numerator / ratio) of `count` listed ticks, in place.
+    [[gnu::always_inline]] static inline void tickPositions (double* __restrict numerators, const double* __restrict ratios, int count) noexcept
+    {
+        for (int m = 0; m < count; ++m)
+        {
+            const double position = numerators[m] / ratios[m];
+            numerators[m] = position - std::floor (position);
+        }
+    }
+
+    [[gnu::always_inline]] static inline void run (BbdLine* const* lines, const float* input, const float* const* ratios,
+                                                   float* const* outputs, int count) noexcept
+    {
+        double clockPhase[numLines];
+        unsigned parity[numLines];
+        unsigned startParity[numLines];
+        int inputTicks[numLines];
+        int outputTicks[numLines];
+
+        for (size_t l = 0; l < numLines; ++l)
+        {
+            auto& line = *lines[l];
+            clockPhase[l] = line.clockPhase;
+            parity[l] = startParity[l] = static_cast<unsigned> (line.tickCount) & 1u;
+            inputTicks[l] = outputTicks[l] = 0;
+
+            const auto w = static_cast<std::ptrdiff_t> (line.writeIndex);
+            const float* ring = line.buckets.data();
+            float* history = line.bucketHistory.data();
+            std::copy (ring + w, ring + ringSize, history);
+            std::copy (ring, ring + w, history + (static_cast<std::ptrdiff_t> (ringSize) - w));
+        }
+
+        // The clocks and the shared input filter.
+        const auto& inputCoefs = *lines[0]->inputCoefs;
+        const Lanes inputPoleRe = loadLanes (inputCoefs.lanePoleSteps.data());
+        const Lanes inputPoleIm = loadLanes (inputCoefs.lanePoleSteps.data() + width);
+        SplitState inputState;
+        inputState.load (lines[0]->inputState);
+        double* states = lines[0]->inputStates.data();
+
+        for (int i = 0; i < count; ++i)
+        {
+            storeLanes (states + i * stride, inputState.re);
+            storeLanes (states + i * stride + width, inputState.im);
+            const double x = static_cast<double> (input[i]);
+            const Lanes re = (inputPoleRe * inputState.re - inputPoleIm * inputState.im) + x;
+            inputState.im = inputPoleRe * inputState.im + inputPoleIm * inputState.re;
+            inputState.re = re;
+
+            for (size_t l = 0; l < numLines; ++l)
+            {
+                auto& line = *lines[l];
+                const float clockRatio = ratios[l][i];
+                if (clockRatio > 0.0f)
+                {
+                    const double ratio = std::min (clockRatio, BbdLine::maxClockRatio);
+                    const double total = ratio + clockPhase[l];
+                    const int numTicks = static_cast<int> (total);
+                    const double base = 1.0 - clockPhase[l];
+
+                    // Tick t is an input tick when tickCount + t is even.
+                    const int firstInput = static_cast<int> (parity[l]);
+                    const int numInputs = (numTicks - firstInput + 1) >> 1;
+                    const int numOutputs = numTicks - numInputs;
+                    const auto in = static_cast<size_t> (inputTicks[l]);
+                    const auto out = static_cast<size_t> (outputTicks[l]);
+                    listTicks (line.inputTickPositions.data() + in, line.inputTickRatios.data() + in, line.inputTickSamples.data() + in,
+                                     i, firstInput, numInputs, base, ratio);
+                    listTicks (line.outputTickPositions.data() + out, line.outputTickRatios.data() + out, line.outputTickSamples.data() + out,
+                               i, 1 - firstInput, numOutputs, base, ratio);
+                    inputTicks[l] += numInputs;
+                    outputTicks[l] += numOutputs;
+                    parity[l] ^= static_cast<unsigned> (numTicks) & 1u;
+                    clockPhase[l] = total - std::floor (total);
+                }
+                line.outputTickEnds[static_cast<size_t> (i)] = outputTicks[l];
+            }
+        }
+
+        // The input ticks.
+        for (size_t l = 0; l < numLines; ++l)
+        {
+            auto& line = *lines[l];
+            tickPositions (line.inputTickPositions.data(), line.inputTickRatios.data(), inputTicks[l]);
+            tickPositions (line.outputTickPositions.data(), line.outputTickRatios.data(), outputTicks[l]);
+        }
+        for (size_t l = 0; l < numLines; ++l)
+        {
+            auto& line = *lines[l];
+            const auto& coefs = *line.inputCoefs;
+            const double* positions = line.inputTickPositions.data();
+            const int* samples = line.inputTickSamples.data();
+            float* written = line.bucketHistory.data() + ringSize;
+
+            for (int m = 0; m < inputTicks[l]; ++m)
+            {
+                const auto blend = coefs.blendAt (positions[m]);
+                const double* g0 = coefs.laneRow (blend.row0);
+                const double* g1 = coefs.laneRow (blend.row1);
+                const double* state = states + samples[m] * stride;
+                const Lanes stateRe = loadLanes (state);
+                const Lanes stateIm = loadLanes (state + width);
+                const Lanes terms0 = loadLanes (g0) * stateRe - loadLanes (g0 + width) * stateIm;
+                const Lanes terms1 = loadLanes (g1) * stateRe - loadLanes (g1 + width) * stateIm;
+                double sum0 = 0.0, sum1 = 0.0;
+                for (size_t k = 0; k < numPoles; ++k)
+                {
+                    sum0 += terms0[k];
+                    sum1 += terms1[k];
+                }
+                written[m] = static_cast<float> ((1.0 - blend.fraction) * sum0 + blend.fraction * sum1);
+            }
+        }
+
+        // The output ticks, each adding its bucket step through the
+        // interpolated gains to its sample's sums, in tick order.
+        double lastBucket[numLines];
+        for (size_t l = 0; l < numLines; ++l)
+        {
+            auto& line = *lines[l];
+            const auto& coefs = *line.outputCoefs;
+            const double* positions = line.outputTickPositions.data();
+            const int* samples = line.outputTickSamples.data();
+            const float* readBuckets = line.bucketHistory.data() + (1u - startParity[l]);
+            double* sums = line.outputSums.data();
+            double* buckets = line.outputTickBuckets.data();
+
+            double previous = line.lastBucket;
+            buckets[0] = previous;
+            Lanes sumRe {}, sumIm {};
+            int sample = -1;
+            for (int k = 0; k < outputTicks[l]; ++k)
+            {
+                const auto blend = coefs.blendAt (positions[k]);
+                const double* g0 = coefs.laneRow (blend.row0);
+                const double* g1 = coefs.laneRow (blend.row1);
+                const double bucket = static_cast<double> (readBuckets[k]);
+                const double step = bucket - previous;
+                const double w0 = step * (1.0 - blend.fraction);
+                const double w1 = step * blend.fraction;
+
+                // A sample's first tick adds to zero.
+                const bool sameSample = samples[k] == sample;
+                sample = samples[k];
+                sumRe = keepIf (sumRe, sameSample) + (w0 * loadLanes (g0) + w1 * loadLanes (g1));
+                sumIm = keepIf (sumIm, sameSample) + (w0 * loadLanes (g0 + width) + w1 * loadLanes (g1 + width));
+                double* sum = sums + sample * stride;
+                storeLanes (sum, sumRe);
+                storeLanes (sum + width, sumIm);
+                buckets[k + 1] = bucket;
+                previous = bucket;
+            }
+            lastBucket[l] = previous;
+        }
+
+        // The output filter.
+        SplitState outputState[numLines];
+        Lanes outputPoleRe[numLines], outputPoleIm[numLines];
+        Lanes sumRe[numLines], sumIm[numLines];
+        for (size_t l = 0; l < numLines; ++l)
+        {
+            const auto& line = *lines[l];
+            outputState[l].load (line.outputState);
+            outputPoleRe[l] = loadLanes (line.outputCoefs->lanePoleSteps.data());
+            outputPoleIm[l] = loadLanes (line.outputCoefs->lanePoleSteps.data() + width);
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            for (size_t l = 0; l < numLines; ++l)
+            {
+                const auto& line = *lines[l];
+                const int end = line.outputTickEnds[static_cast<size_t> (i)];
+                const bool ticked = end != (i > 0 ? line.outputTickEnds[static_cast<size_t> (i - 1)] : 0);
+                const double* sum = line.outputSums.data() + i * stride;
+                sumRe[l] = keepIf (loadLanes (sum), ticked);
+                sumIm[l] = keepIf (loadLanes (sum + width), ticked);
+                auto& state = outputState[l];
+                const Lanes stateRe = (outputPoleRe[l] * state.re - outputPoleIm[l] * state.im) + sumRe[l];
+                state.im = (outputPoleRe[l] * state.im + outputPoleIm[l] * state.re) + sumIm[l];
+                state.re = stateRe;
+
+                const double bucket = line.outputTickBuckets[static_cast<size_t> (end)];
+                double y = line.outputCoefs->directGain * bucket;
+                for (size_t k = 0; k < numPoles; ++k)
+                    y += stateRe[k];
+                outputs[l][i] = static_cast<float> (y);
+            }
+        }
+
+        for (size_t l = 0; l < numLines; ++l)
+        {
+            auto& line = *lines[l];
+            line.clockPhase = clockPhase[l];
+            line.tickCount = static_cast<int> (static_cast<unsigned> (line.tickCount)
+                                               + static_cast<unsigned> (inputTicks[l] + outputTicks[l]));
+            line.lastBucket = lastBucket[l];
+            inputState.store (line.inputState);
+            outputState[l].store (line.outputState);
+            SplitState { sumRe[l], sumIm[l] }.store (line.outputAccum);
+
+            // The latest ringSize buckets of the history, back into the ring.
+            const auto w = (line.writeIndex + static_cast<unsigned> (inputTicks[l])) % ringSize;
+            const float* latest = line.bucketHistory.data() + inputTicks[l];
+            const auto split = static_cast<std::ptrdiff_t> (ringSize - w);
+            float* ring = line.buckets.data();
+            std::copy (latest, latest + split, ring + w);
+            std::copy (latest + split, latest + ringSize, ring);
+            line.writeIndex = w;
+        }
+    }
+};
+
+KELVRA_BLOCK_LOOP void BbdLine::processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept
+{
+    if (inputCoefs == nullptr || outputCoefs == nullptr)
+    {
+        std::fill (output, output + std::max (count, 0), 0.0f);
+        return;
+    }
+
+    BbdLine* const lines[] { this };
+    for (int start = 0; start < count; start += blockChunk)
+    {
+        const float* const ratios[] { clockRatios + start };
+        float* const outputs[] { output + start };
+        BbdChunkRunner<1>::run (lines, input + start, ratios, outputs, std::min (blockChunk, count - start));
+    }
+}
+
+KELVRA_BLOCK_LOOP void BbdLine::processPair (BbdLine& first, BbdLine& second, const float* input, const float* firstRatios,
+                                             const float* secondRatios, float* firstOutput, float* secondOutput, int count) noexcept
+{
+    const bool sharedInput = &first != &second && first.inputCoefs != nullptr && first.outputCoefs != nullptr
+                             && second.outputCoefs != nullptr && first.inputCoefs == second.inputCoefs
+                             && std::memcmp (&first.inputState, &second.inputState, sizeof (first.inputState)) == 0;
+    if (! sharedInput)
+    {
+        first.processBlock (input, firstRatios, firstOutput, count);
+        second.processBlock (input, secondRatios, secondOutput, count);
+        return;
+    }
+
+    BbdLine* const lines[] { &first, &second };
+    for (int start = 0; start < count; start += blockChunk)
+    {
+        const float* const ratios[] { firstRatios + start, secondRatios + start };
+        float* const outputs[] { firstOutput + start, secondOutput + start };
+        BbdChunkRunner<2>::run (lines, input + start, ratios, outputs, std::min (blockChunk, count - start));
+    }
+}
+#pragma GCC diagnostic pop
+#else
+void BbdLine::processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        output[i] = process (input[i], clockRatios[i]);
+}
+
+void BbdLine::processPair (BbdLine& first, BbdLine& second, const float* input, const float* firstRatios,
+                           const float* secondRatios, float* firstOutput, float* secondOutput, int count) noexcept
+{
+    first.processBlock (input, firstRatios, firstOutput, count);
+    second.processBlock (input, secondRatios, secondOutput, count);
+}
+#endif

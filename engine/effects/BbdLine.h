@@ -26,6 +26,26 @@ struct BbdFilterSpec
 extern const BbdFilterSpec bbdInputFilterSpec;
 extern const BbdFilterSpec bbdOutputFilterSpec;
 
+// Over-aligned storage for the buckets and the lane tables.
+template <typename T, std::size_t Alignment>
+struct AlignedAllocator
+{
+    using value_type = T;
+
+    AlignedAllocator() noexcept = default;
+    template <typename U>
+    AlignedAllocator (const AlignedAllocator<U, Alignment>&) noexcept {}
+
+    template <typename U>
+    struct rebind { using other = AlignedAllocator<U, Alignment>; };
+
+    T* allocate (std::size_t n) { return static_cast<T*> (::operator new (n * sizeof (T), std::align_val_t { Alignment })); }
+    void deallocate (T* p, std::size_t) noexcept { ::operator delete (p, std::align_val_t { Alignment }); }
+
+    template <typename U>
+    bool operator== (const AlignedAllocator<U, Alignment>&) const noexcept { return true; }
+};
+
 // Per-tick gains of one filter at one sample rate, tabulated over the tick's
 // position d = row / (steps - 1) inside the sample.
 struct BbdFilterCoefs
@@ -66,11 +86,19 @@ struct BbdFilterCoefs
 
     const std::complex<double>& gain (int row, int pole) const { return gains[static_cast<size_t> (row * order + pole)]; }
 
+    // The same gains split for vector code: per row the real parts of the poles
+    // in lanes 0..7, then the imaginary parts, the lanes past `order` zero.
+    static constexpr int laneWidth = 8;
+    static constexpr int laneRowSize = 2 * laneWidth;
+    const double* laneRow (int index) const noexcept { return laneGains.data() + index * laneRowSize; }
+
     int order = 0;
     int steps = 0;
     std::vector<std::complex<double>> gains;      // steps x order, row-major
     std::vector<std::complex<double>> poleSteps;  // exp (P / fs)
     double directGain = 0.0;
+    std::vector<double, AlignedAllocator<double, 64>> laneGains;      // steps x laneRowSize
+    std::vector<double, AlignedAllocator<double, 64>> lanePoleSteps;  // laneRowSize: real lanes, imaginary lanes
 };
 
 // The process-wide store of coefficient records, shared by every line of every
@@ -80,26 +108,6 @@ class BbdFilterCache
 public:
     static const BbdFilterCoefs* get (float sampleRate, const BbdFilterSpec& spec);
     static size_t size();
-};
-
-// Over-aligned storage for the buckets.
-template <typename T, std::size_t Alignment>
-struct AlignedAllocator
-{
-    using value_type = T;
-
-    AlignedAllocator() noexcept = default;
-    template <typename U>
-    AlignedAllocator (const AlignedAllocator<U, Alignment>&) noexcept {}
-
-    template <typename U>
-    struct rebind { using other = AlignedAllocator<U, Alignment>; };
-
-    T* allocate (std::size_t n) { return static_cast<T*> (::operator new (n * sizeof (T), std::align_val_t { Alignment })); }
-    void deallocate (T* p, std::size_t) noexcept { ::operator delete (p, std::align_val_t { Alignment }); }
-
-    template <typename U>
-    bool operator== (const AlignedAllocator<U, Alignment>&) const noexcept { return true; }
 };
 
 class BbdLine
@@ -115,6 +123,18 @@ public:
     // One audio sample; clockRatio is the number of clock ticks in this sample.
     // The delay is 2 x 256 ticks, so D seconds need clockRatio = 512 / (D x fs).
     float process (float input, float clockRatio) noexcept;
+
+    // `process` on each sample in turn, bit for bit, with the ticks of up to
+    // blockChunk samples at a time gathered into flat loops.
+    void processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept;
+
+    // processBlock of two lines on the same input, as the chorus's two sides.
+    // While both hold the same input filter state (set up at one rate, cleared
+    // together, fed alike) that filter runs once for both.
+    static void processPair (BbdLine& first, BbdLine& second, const float* input, const float* firstRatios,
+                             const float* secondRatios, float* firstOutput, float* secondOutput, int count) noexcept;
+
+    static constexpr int blockChunk = 64;
 
     const BbdFilterCoefs* getInputCoefs() const noexcept { return inputCoefs; }
     const BbdFilterCoefs* getOutputCoefs() const noexcept { return outputCoefs; }
@@ -139,4 +159,24 @@ private:
     PoleArray inputState {};
     PoleArray outputAccum {};
     PoleArray outputState {};
+
+    // Scratch of processBlock, sized in setup for blockChunk samples at the
+    // highest clock ratio: at most maxTicksPerKind input and as many output ticks.
+    static constexpr int maxTicksPerKind = blockChunk * static_cast<int> (maxClockRatio) / 2;
+    static constexpr int tickSlack = BbdFilterCoefs::laneWidth;
+    using DoubleScratch = std::vector<double, AlignedAllocator<double, 64>>;
+    DoubleScratch inputTickPositions;   // d of each input tick (first the numerator)
+    DoubleScratch outputTickPositions;  // d of each output tick (first the numerator)
+    DoubleScratch inputTickRatios;      // the clock ratio at each input tick
+    DoubleScratch outputTickRatios;     // the clock ratio at each output tick
+    std::vector<int> inputTickSamples;  // the sample each input tick falls in
+    std::vector<int> outputTickSamples; // the sample each output tick falls in
+    DoubleScratch outputTickBuckets;    // the bucket before the chunk, then the one each output tick reads
+    DoubleScratch outputSums;           // per sample: what its output ticks add per pole, in lanes
+    std::vector<int> outputTickEnds;    // per sample: output ticks up to its end
+    std::vector<float> bucketHistory;   // the ring from writeIndex on, then each input tick's bucket
+    DoubleScratch inputStates;          // per sample: the input filter state before it, in lanes
+
+    template <std::size_t numLines>
+    friend struct BbdChunkRunner;
 };

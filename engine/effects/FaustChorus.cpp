@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 void faustObject::UI::declare (float*, const char*, const char*) {}
 
@@ -62,53 +64,95 @@ void faustChorusImpl::buildUserInterface (UI* ui)
     ui->declare (&chorusTwoZone, "2", "Chorus (II)");
 }
 
+// The control loop is a chain of dependent steps; with SSE4.1 (in the AVX2
+// build) each floor is one instruction. No FMA: every clone rounds alike.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+ #define KELVRA_CONTROL_LOOP __attribute__ ((target_clones ("avx2", "default")))
+#else
+ #define KELVRA_CONTROL_LOOP
+#endif
+
+KELVRA_CONTROL_LOOP void faustChorusImpl::computeControls (const ControlTargets& targets, int count, float* leftRatios,
+                                                           float* rightRatios, float* fades) noexcept
+{
+    if (count <= 0)
+        return;
+
+    const auto fs = static_cast<float> (sampleRate);
+    const float p = pole, q = oneMinusPole;
+
+    // The previous values, held in locals for the loop.
+    float fade = wetFade[1], lBase = leftBase[1], lTop = leftTop[1], rateNow = smoothedRate[1], lfoNow = lfoPhase[1];
+    float rBase = rightBase[1], rTop = rightTop[1], j = inversion[1];
+
+    for (int i = 0; i < count; ++i)
+    {
+        fade = p * fade + q * 1.0f;
+        lBase = p * lBase + q * targets.base;
+        lTop = p * lTop + q * targets.top;
+
+        // The phase advances by the previous sample's smoothed rate.
+        const float advanced = lfoNow + rateNow * invRate;
+        rateNow = p * rateNow + q * targets.rate;
+        lfoNow = advanced - std::floor (advanced);
+        const float lfo = 1.0f - std::abs (2.0f * lfoNow - 1.0f);
+
+        const float leftDelay = lBase + (lTop - lBase) * lfo;
+        leftRatios[i] = 512.0f / (leftDelay * fs);
+
+        rBase = p * rBase + q * targets.base;
+        rTop = p * rTop + q * targets.top;
+        j = p * j + q * targets.inversion;
+
+        const float lfoRight = (1.0f - j) * lfo + (1.0f - lfo) * j;
+        const float rightDelay = rBase + (rTop - rBase) * lfoRight;
+        rightRatios[i] = 512.0f / (rightDelay * fs);
+
+        fades[i] = fade;
+    }
+
+    // Current and previous agree after every sample.
+    const std::pair<float*, float> finalValues[] { { wetFade, fade }, { leftBase, lBase }, { leftTop, lTop }, { smoothedRate, rateNow },
+                                                   { lfoPhase, lfoNow }, { rightBase, rBase }, { rightTop, rTop }, { inversion, j } };
+    for (const auto& [state, value] : finalValues)
+        state[0] = state[1] = value;
+}
+
 void faustChorusImpl::compute (int count, float** inputs, float** outputs)
 {
     const float* input = inputs[0];
     float* outLeft = outputs[0];
     float* outRight = outputs[1];
 
-    const float baseTarget = 0.001f * baseDelay;
-    const float topTarget = 0.001f * (baseDelay + depth);
-    const float rateTarget = rate;
-    const float inversionTarget = phase / 180.0f;
-    const auto fs = static_cast<float> (sampleRate);
+    const ControlTargets targets { 0.001f * baseDelay, 0.001f * (baseDelay + depth), rate, phase / 180.0f };
 
-    const auto smooth = [this] (float* state, float target) {
-        state[0] = pole * state[1] + oneMinusPole * target;
-    };
+    // Per chunk: the controls, then both lines over the chunk, then the mix.
+    // The chunk's input is copied first, as the outputs may be it.
+    constexpr int chunk = BbdLine::blockChunk;
+    float x[chunk], leftRatio[chunk], rightRatio[chunk], fade[chunk], leftWet[chunk], rightWet[chunk];
 
-    for (int i = 0; i < count; ++i)
+    for (int start = 0; start < count; start += chunk)
     {
-        const float x = input[i];
+        const int n = std::min (chunk, count - start);
+        std::copy (input + start, input + start + n, x);
+        computeControls (targets, n, leftRatio, rightRatio, fade);
 
-        smooth (wetFade, 1.0f);
-        smooth (leftBase, baseTarget);
-        smooth (leftTop, topTarget);
-        smooth (smoothedRate, rateTarget);
+        if (leftLine != nullptr && rightLine != nullptr)
+            BbdLine::processPair (*leftLine, *rightLine, x, leftRatio, rightRatio, leftWet, rightWet, n);
+        else
+            for (auto [line, ratios, wet] : { std::tuple { leftLine, leftRatio, leftWet }, std::tuple { rightLine, rightRatio, rightWet } })
+            {
+                if (line != nullptr)
+                    line->processBlock (x, ratios, wet, n);
+                else
+                    std::fill (wet, wet + n, 0.0f);
+            }
 
-        const float advanced = lfoPhase[1] + smoothedRate[1] * invRate;
-        lfoPhase[0] = advanced - std::floor (advanced);
-        const float lfo = 1.0f - std::abs (2.0f * lfoPhase[0] - 1.0f);
-
-        const float leftDelay = leftBase[0] + (leftTop[0] - leftBase[0]) * lfo;
-        const float leftWet = leftLine != nullptr ? leftLine->process (x, 512.0f / (leftDelay * fs)) : 0.0f;
-
-        smooth (rightBase, baseTarget);
-        smooth (rightTop, topTarget);
-        smooth (inversion, inversionTarget);
-
-        const float j = inversion[0];
-        const float lfoRight = (1.0f - j) * lfo + (1.0f - lfo) * j;
-        const float rightDelay = rightBase[0] + (rightTop[0] - rightBase[0]) * lfoRight;
-        const float rightWet = rightLine != nullptr ? rightLine->process (x, 512.0f / (rightDelay * fs)) : 0.0f;
-
-        const float fade = wetFade[0];
-        outLeft[i] = (leftWet + 0.83f * x) * fade + (1.0f - fade) * x;
-        outRight[i] = (rightWet + 0.83f * x) * fade + (1.0f - fade) * x;
-
-        for (auto* state : { wetFade, leftBase, leftTop, smoothedRate, lfoPhase, rightBase, rightTop, inversion })
-            state[1] = state[0];
+        for (int i = 0; i < n; ++i)
+        {
+            outLeft[start + i] = (leftWet[i] + 0.83f * x[i]) * fade[i] + (1.0f - fade[i]) * x[i];
+            outRight[start + i] = (rightWet[i] + 0.83f * x[i]) * fade[i] + (1.0f - fade[i]) * x[i];
+        }
     }
 }
 

@@ -55,6 +55,16 @@ protected:
     BbdLine* rightLine = nullptr;
 
 private:
+    // The smoothing targets of one compute call, from the settings at its start.
+    struct ControlTargets
+    {
+        float base, top, rate, inversion;
+    };
+
+    // The controls of `count` samples, advancing the recursive state: per sample
+    // the two lines' clock ratios and the wet share.
+    void computeControls (const ControlTargets& targets, int count, float* leftRatios, float* rightRatios, float* fades) noexcept;
+
     int sampleRate = 44100;
     float pole = 0.0f;
     float oneMinusPole = 0.0f;
