@@ -147,19 +147,23 @@ void BbdLine::setup (double sampleRate)
     buckets.assign (static_cast<size_t> (stages), 0.0f);
     writeIndex = 0;
 
-    const auto tickCapacity = static_cast<size_t> (maxTicksPerKind + tickSlack);
-    inputTickPositions.assign (tickCapacity, 0.0);
-    outputTickPositions.assign (tickCapacity, 0.0);
-    inputTickRatios.assign (tickCapacity, 1.0);
-    outputTickRatios.assign (tickCapacity, 1.0);
-    inputTickSamples.assign (tickCapacity, 0);
-    outputTickSamples.assign (tickCapacity, 0);
-    outputTickBuckets.assign (tickCapacity + 1, 0.0);
-    outputSums.assign (static_cast<size_t> (blockChunk * BbdFilterCoefs::laneRowSize), 0.0);
+    inputTicks.allocate();
+    outputTicks.allocate();
     outputTickEnds.assign (static_cast<size_t> (blockChunk), 0);
     bucketHistory.assign (static_cast<size_t> (numStages + maxTicksPerKind), 0.0f);
+    outputTickBuckets.assign (static_cast<size_t> (tickCapacity + 1), 0.0);
     inputStates.assign (static_cast<size_t> (blockChunk * BbdFilterCoefs::laneRowSize), 0.0);
+    outputSums.assign (static_cast<size_t> (blockChunk * BbdFilterCoefs::laneRowSize), 0.0);
     clear();
+}
+
+void BbdLine::TickList::allocate()
+{
+    const auto capacity = static_cast<size_t> (tickCapacity);
+    values.assign (capacity, 0.0);
+    ratios.assign (capacity, 1.0);
+    samples.assign (capacity, 0);
+    rows.assign (2 * capacity, 0);
 }
 
 void BbdLine::clear()
@@ -371,33 +375,44 @@ struct BbdChunkRunner
     static constexpr int width = BbdFilterCoefs::laneWidth;
     static constexpr int stride = BbdFilterCoefs::laneRowSize;
     static constexpr unsigned ringSize = static_cast<unsigned> (BbdLine::numStages);
+    static constexpr auto secondRows = static_cast<size_t> (BbdLine::tickCapacity);
 
-    // The ticks t = first, first + 2, ... of one sample, `count` of them, a whole
-    // lane group at a time (the scratch has room for the lanes past the end):
-    // the numerator 1 - clockPhase + t and the ratio of each tick's position,
-    // and the sample it falls in.
-    [[gnu::always_inline]] static inline void listTicks (double* numerators, double* ratios, int* samples, int sample, int first,
-                                                         int count, double base, double ratio) noexcept
+    // Appends the ticks t = first, first + 2, ... of one sample, `count` of them,
+    // a whole lane group at a time (the scratch has room for the lanes past the
+    // end): the numerator 1 - clockPhase + t of each tick's position, its ratio
+    // and its sample.
+    [[gnu::always_inline]] static inline void listTicks (BbdLine::TickList& list, int at, int sample, int first, int count,
+                                                         double base, double ratio) noexcept
     {
         const Lanes evenSteps = { 0.0, 2.0, 4.0, 6.0, 8.0, 10.0, 12.0, 14.0 };
         const SampleLanes sampleLanes = SampleLanes {} + sample;
         const Lanes ratioLanes = Lanes {} + ratio;
         for (int k = 0; k < count; k += width)
         {
+            const auto index = static_cast<size_t> (at + k);
             // first + 2 (k + j) is exact in double either way.
-            storeLanes (numerators + k, base + (static_cast<double> (first + 2 * k) + evenSteps));
-            storeLanes (ratios + k, ratioLanes);
-            std::memcpy (samples + k, &sampleLanes, sizeof (sampleLanes));
+            storeLanes (list.values.data() + index, base + (static_cast<double> (first + 2 * k) + evenSteps));
+            storeLanes (list.ratios.data() + index, ratioLanes);
+            std::memcpy (list.samples.data() + index, &sampleLanes, sizeof (sampleLanes));
         }
     }
 
-    // The positions d = frac (numerator / ratio) of `count` listed ticks, in place.
-    [[gnu::always_inline]] static inline void tickPositions (double* __restrict numerators, const double* __restrict ratios, int count) noexcept
+    // For `count` listed ticks: the position d = frac (numerator / ratio), then
+    // the two gain rows around it (as lane table offsets) and the weight of the
+    // second in place of the numerator.
+    [[gnu::always_inline]] static inline void blendTicks (BbdLine::TickList& list, const BbdFilterCoefs& coefs, int count) noexcept
     {
+        double* __restrict values = list.values.data();
+        const double* __restrict ratios = list.ratios.data();
+        int* __restrict rows0 = list.rows.data();
+        int* __restrict rows1 = rows0 + secondRows;
         for (int m = 0; m < count; ++m)
         {
-            const double position = numerators[m] / ratios[m];
-            numerators[m] = position - std::floor (position);
+            const double position = values[m] / ratios[m];
+            const auto blend = coefs.blendAt (position - std::floor (position));
+            rows0[m] = blend.row0 * stride;
+            rows1[m] = blend.row1 * stride;
+            values[m] = blend.fraction;
         }
     }
 
@@ -407,15 +422,15 @@ struct BbdChunkRunner
         double clockPhase[numLines];
         unsigned parity[numLines];
         unsigned startParity[numLines];
-        int inputTicks[numLines];
-        int outputTicks[numLines];
+        int numInputTicks[numLines];
+        int numOutputTicks[numLines];
 
         for (size_t l = 0; l < numLines; ++l)
         {
             auto& line = *lines[l];
             clockPhase[l] = line.clockPhase;
             parity[l] = startParity[l] = static_cast<unsigned> (line.tickCount) & 1u;
-            inputTicks[l] = outputTicks[l] = 0;
+            numInputTicks[l] = numOutputTicks[l] = 0;
 
             const auto w = static_cast<std::ptrdiff_t> (line.writeIndex);
             const float* ring = line.buckets.data();
@@ -456,42 +471,35 @@ struct BbdChunkRunner
                     const int firstInput = static_cast<int> (parity[l]);
                     const int numInputs = (numTicks - firstInput + 1) >> 1;
                     const int numOutputs = numTicks - numInputs;
-                    const auto in = static_cast<size_t> (inputTicks[l]);
-                    const auto out = static_cast<size_t> (outputTicks[l]);
-                    listTicks (line.inputTickPositions.data() + in, line.inputTickRatios.data() + in, line.inputTickSamples.data() + in,
-                                     i, firstInput, numInputs, base, ratio);
-                    listTicks (line.outputTickPositions.data() + out, line.outputTickRatios.data() + out, line.outputTickSamples.data() + out,
-                               i, 1 - firstInput, numOutputs, base, ratio);
-                    inputTicks[l] += numInputs;
-                    outputTicks[l] += numOutputs;
+                    listTicks (line.inputTicks, numInputTicks[l], i, firstInput, numInputs, base, ratio);
+                    listTicks (line.outputTicks, numOutputTicks[l], i, 1 - firstInput, numOutputs, base, ratio);
+                    numInputTicks[l] += numInputs;
+                    numOutputTicks[l] += numOutputs;
                     parity[l] ^= static_cast<unsigned> (numTicks) & 1u;
                     clockPhase[l] = total - std::floor (total);
                 }
-                line.outputTickEnds[static_cast<size_t> (i)] = outputTicks[l];
+                line.outputTickEnds[static_cast<size_t> (i)] = numOutputTicks[l];
             }
         }
 
-        // The input ticks.
-        for (size_t l = 0; l < numLines; ++l)
-        {
-            auto& line = *lines[l];
-            tickPositions (line.inputTickPositions.data(), line.inputTickRatios.data(), inputTicks[l]);
-            tickPositions (line.outputTickPositions.data(), line.outputTickRatios.data(), outputTicks[l]);
-        }
+        // The input ticks, each sampling the filter state of its sample.
         for (size_t l = 0; l < numLines; ++l)
         {
             auto& line = *lines[l];
             const auto& coefs = *line.inputCoefs;
-            const double* positions = line.inputTickPositions.data();
-            const int* samples = line.inputTickSamples.data();
-            float* written = line.bucketHistory.data() + ringSize;
+            auto& ticks = line.inputTicks;
+            blendTicks (ticks, coefs, numInputTicks[l]);
 
-            for (int m = 0; m < inputTicks[l]; ++m)
+            const double* table = coefs.laneGains.data();
+            const int* rows0 = ticks.rows.data();
+            const int* rows1 = rows0 + secondRows;
+            float* written = line.bucketHistory.data() + ringSize;
+            for (int m = 0; m < numInputTicks[l]; ++m)
             {
-                const auto blend = coefs.blendAt (positions[m]);
-                const double* g0 = coefs.laneRow (blend.row0);
-                const double* g1 = coefs.laneRow (blend.row1);
-                const double* state = states + samples[m] * stride;
+                const double* g0 = table + rows0[m];
+                const double* g1 = table + rows1[m];
+                const double fraction = ticks.values[static_cast<size_t> (m)];
+                const double* state = states + ticks.samples[static_cast<size_t> (m)] * stride;
                 const Lanes stateRe = loadLanes (state);
                 const Lanes stateIm = loadLanes (state + width);
                 const Lanes terms0 = loadLanes (g0) * stateRe - loadLanes (g0 + width) * stateIm;
@@ -502,49 +510,60 @@ struct BbdChunkRunner
                     sum0 += terms0[k];
                     sum1 += terms1[k];
                 }
-                written[m] = static_cast<float> ((1.0 - blend.fraction) * sum0 + blend.fraction * sum1);
+                written[m] = static_cast<float> ((1.0 - fraction) * sum0 + fraction * sum1);
             }
         }
 
-        // The output ticks, each adding its bucket step through the
-        // interpolated gains to its sample's sums, in tick order.
+        // The output ticks: each bucket step through the two gain rows' weights,
+        // added to its sample's sums in tick order.
         double lastBucket[numLines];
         for (size_t l = 0; l < numLines; ++l)
         {
             auto& line = *lines[l];
             const auto& coefs = *line.outputCoefs;
-            const double* positions = line.outputTickPositions.data();
-            const int* samples = line.outputTickSamples.data();
-            const float* readBuckets = line.bucketHistory.data() + (1u - startParity[l]);
-            double* sums = line.outputSums.data();
-            double* buckets = line.outputTickBuckets.data();
+            auto& ticks = line.outputTicks;
+            const int n = numOutputTicks[l];
+            blendTicks (ticks, coefs, n);
 
-            double previous = line.lastBucket;
-            buckets[0] = previous;
+            const float* readBuckets = line.bucketHistory.data() + (1u - startParity[l]);
+            double* __restrict buckets = line.outputTickBuckets.data();
+            buckets[0] = line.lastBucket;
+            for (int k = 0; k < n; ++k)
+                buckets[k + 1] = static_cast<double> (readBuckets[k]);
+
+            double* __restrict weights0 = ticks.ratios.data();
+            double* __restrict weights1 = ticks.values.data();
+            for (int k = 0; k < n; ++k)
+            {
+                const double step = buckets[k + 1] - buckets[k];
+                const double fraction = weights1[k];
+                weights0[k] = step * (1.0 - fraction);
+                weights1[k] = step * fraction;
+            }
+            lastBucket[l] = buckets[n];
+
+            const double* table = coefs.laneGains.data();
+            const int* rows0 = ticks.rows.data();
+            const int* rows1 = rows0 + secondRows;
+            double* sums = line.outputSums.data();
             Lanes sumRe {}, sumIm {};
             int sample = -1;
-            for (int k = 0; k < outputTicks[l]; ++k)
+            for (int k = 0; k < n; ++k)
             {
-                const auto blend = coefs.blendAt (positions[k]);
-                const double* g0 = coefs.laneRow (blend.row0);
-                const double* g1 = coefs.laneRow (blend.row1);
-                const double bucket = static_cast<double> (readBuckets[k]);
-                const double step = bucket - previous;
-                const double w0 = step * (1.0 - blend.fraction);
-                const double w1 = step * blend.fraction;
+                const double* g0 = table + rows0[k];
+                const double* g1 = table + rows1[k];
+                const double w0 = weights0[k];
+                const double w1 = weights1[k];
 
                 // A sample's first tick adds to zero.
-                const bool sameSample = samples[k] == sample;
-                sample = samples[k];
+                const bool sameSample = ticks.samples[static_cast<size_t> (k)] == sample;
+                sample = ticks.samples[static_cast<size_t> (k)];
                 sumRe = keepIf (sumRe, sameSample) + (w0 * loadLanes (g0) + w1 * loadLanes (g1));
                 sumIm = keepIf (sumIm, sameSample) + (w0 * loadLanes (g0 + width) + w1 * loadLanes (g1 + width));
                 double* sum = sums + sample * stride;
                 storeLanes (sum, sumRe);
                 storeLanes (sum + width, sumIm);
-                buckets[k + 1] = bucket;
-                previous = bucket;
             }
-            lastBucket[l] = previous;
         }
 
         // The output filter.
@@ -574,8 +593,7 @@ struct BbdChunkRunner
                 state.im = (outputPoleRe[l] * state.im + outputPoleIm[l] * state.re) + sumIm[l];
                 state.re = stateRe;
 
-                const double bucket = line.outputTickBuckets[static_cast<size_t> (end)];
-                double y = line.outputCoefs->directGain * bucket;
+                double y = line.outputCoefs->directGain * line.outputTickBuckets[static_cast<size_t> (end)];
                 for (size_t k = 0; k < numPoles; ++k)
                     y += stateRe[k];
                 outputs[l][i] = static_cast<float> (y);
@@ -587,15 +605,15 @@ struct BbdChunkRunner
             auto& line = *lines[l];
             line.clockPhase = clockPhase[l];
             line.tickCount = static_cast<int> (static_cast<unsigned> (line.tickCount)
-                                               + static_cast<unsigned> (inputTicks[l] + outputTicks[l]));
+                                               + static_cast<unsigned> (numInputTicks[l] + numOutputTicks[l]));
             line.lastBucket = lastBucket[l];
             inputState.store (line.inputState);
             outputState[l].store (line.outputState);
             SplitState { sumRe[l], sumIm[l] }.store (line.outputAccum);
 
             // The latest ringSize buckets of the history, back into the ring.
-            const auto w = (line.writeIndex + static_cast<unsigned> (inputTicks[l])) % ringSize;
-            const float* latest = line.bucketHistory.data() + inputTicks[l];
+            const auto w = (line.writeIndex + static_cast<unsigned> (numInputTicks[l])) % ringSize;
+            const float* latest = line.bucketHistory.data() + numInputTicks[l];
             const auto split = static_cast<std::ptrdiff_t> (ringSize - w);
             float* ring = line.buckets.data();
             std::copy (latest, latest + split, ring + w);

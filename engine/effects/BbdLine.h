@@ -161,21 +161,29 @@ private:
     PoleArray outputState {};
 
     // Scratch of processBlock, sized in setup for blockChunk samples at the
-    // highest clock ratio: at most maxTicksPerKind input and as many output ticks.
+    // highest clock ratio: at most maxTicksPerKind ticks of each kind.
     static constexpr int maxTicksPerKind = blockChunk * static_cast<int> (maxClockRatio) / 2;
     static constexpr int tickSlack = BbdFilterCoefs::laneWidth;
+    static constexpr int tickCapacity = maxTicksPerKind + tickSlack;
     using DoubleScratch = std::vector<double, AlignedAllocator<double, 64>>;
-    DoubleScratch inputTickPositions;   // d of each input tick (first the numerator)
-    DoubleScratch outputTickPositions;  // d of each output tick (first the numerator)
-    DoubleScratch inputTickRatios;      // the clock ratio at each input tick
-    DoubleScratch outputTickRatios;     // the clock ratio at each output tick
-    std::vector<int> inputTickSamples;  // the sample each input tick falls in
-    std::vector<int> outputTickSamples; // the sample each output tick falls in
-    DoubleScratch outputTickBuckets;    // the bucket before the chunk, then the one each output tick reads
-    DoubleScratch outputSums;           // per sample: what its output ticks add per pole, in lanes
-    std::vector<int> outputTickEnds;    // per sample: output ticks up to its end
-    std::vector<float> bucketHistory;   // the ring from writeIndex on, then each input tick's bucket
-    DoubleScratch inputStates;          // per sample: the input filter state before it, in lanes
+
+    // The ticks of one kind in a chunk, in order.
+    struct TickList
+    {
+        void allocate();
+
+        DoubleScratch values;      // 1 - clockPhase + t, then the weight of the second gain row
+        DoubleScratch ratios;      // the clock ratio, then (output ticks) the weight of the first row
+        std::vector<int> samples;  // the sample each tick falls in
+        std::vector<int> rows;     // lane table offsets of the first gain rows, then (from tickCapacity) of the second
+    };
+
+    TickList inputTicks, outputTicks;
+    std::vector<int> outputTickEnds;   // per sample: output ticks up to its end
+    std::vector<float> bucketHistory;  // the ring from writeIndex on, then each input tick's bucket
+    DoubleScratch outputTickBuckets;   // the bucket before the chunk, then the one each output tick reads
+    DoubleScratch inputStates;         // per sample: the input filter state before it, in lanes
+    DoubleScratch outputSums;          // per sample: what its output ticks add, in lanes
 
     template <std::size_t numLines>
     friend struct BbdChunkRunner;

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace
@@ -248,4 +252,199 @@ TEST (BbdFilterCache, LinesAtOneRateShareEntriesAndANewRateAddsThem)
     EXPECT_EQ (BbdFilterCache::get (static_cast<float> (firstRate), bbdInputFilterSpec), a.getInputCoefs());
     EXPECT_EQ (BbdFilterCache::get (static_cast<float> (firstRate), bbdOutputFilterSpec), a.getOutputCoefs());
     EXPECT_EQ (BbdFilterCache::size(), before + 4);
+}
+
+namespace
+{
+// Clock ratio sequences for comparing the block path with `process`.
+std::vector<float> constantRatios (size_t n, float ratio) { return std::vector<float> (n, ratio); }
+
+// As the chorus sweeps: 512 / (d x fs) with d on a triangle between two delays.
+std::vector<float> sweptRatios (size_t n, double fs, double minDelay, double maxDelay, double rateHz)
+{
+    std::vector<float> ratios (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double phase = std::fmod (rateHz * static_cast<double> (i) / fs, 1.0);
+        const double lfo = 1.0 - std::abs (2.0 * phase - 1.0);
+        ratios[i] = static_cast<float> (512.0 / ((minDelay + (maxDelay - minDelay) * lfo) * fs));
+    }
+    return ratios;
+}
+
+// The delay gliding up from zero with a 0.1 s time constant, as after a clear:
+// the ratio starts infinite and falls through the limit.
+std::vector<float> glideFromZero (size_t n, double fs, double delay)
+{
+    std::vector<float> ratios (n);
+    const double pole = std::exp (-10.0 / fs);
+    double d = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        ratios[i] = static_cast<float> (512.0 / (d * fs));
+        d = pole * d + (1.0 - pole) * delay;
+    }
+    return ratios;
+}
+
+// Ratios jumping anywhere, stalls and invalid values among them.
+std::vector<float> scatteredRatios (size_t n, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-2.0f, 70.0f);
+    std::vector<float> ratios (n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const auto pick = rng() % 16;
+        ratios[i] = pick == 0 ? 0.0f : pick == 1 ? std::numeric_limits<float>::quiet_NaN() : pick == 2 ? 2.0f : dist (rng);
+    }
+    return ratios;
+}
+
+std::vector<float> perSample (BbdLine& line, const std::vector<float>& input, const std::vector<float>& ratios)
+{
+    std::vector<float> out (input.size());
+    for (size_t i = 0; i < input.size(); ++i)
+        out[i] = line.process (input[i], ratios[i]);
+    return out;
+}
+
+// The block path over the sequence in blocks of the given lengths, cycled.
+std::vector<float> inBlocks (BbdLine& line, const std::vector<float>& input, const std::vector<float>& ratios,
+                             const std::vector<int>& lengths)
+{
+    std::vector<float> out (input.size());
+    size_t start = 0;
+    for (size_t b = 0; start < input.size(); ++b)
+    {
+        const auto n = std::min (static_cast<size_t> (lengths[b % lengths.size()]), input.size() - start);
+        line.processBlock (input.data() + start, ratios.data() + start, out.data() + start, static_cast<int> (n));
+        start += n;
+    }
+    return out;
+}
+
+std::vector<std::uint32_t> bits (const std::vector<float>& v)
+{
+    std::vector<std::uint32_t> b (v.size());
+    std::memcpy (b.data(), v.data(), v.size() * sizeof (float));
+    return b;
+}
+} // namespace
+
+TEST (BbdLine, BlockProcessingMatchesProcessBitForBit)
+{
+    constexpr double fs = 48000.0;
+    constexpr size_t n = 3000;
+
+    struct Case { const char* name; std::vector<float> ratios; };
+    const Case cases[] = {
+        { "stopped", constantRatios (n, 0.0f) },
+        { "negative", constantRatios (n, -3.0f) },
+        { "exactly two", constantRatios (n, 2.0f) },
+        { "fractional", constantRatios (n, 3.7f) },
+        { "below one", constantRatios (n, 0.45f) },
+        { "at the limit", constantRatios (n, BbdLine::maxClockRatio) },
+        { "above the limit", constantRatios (n, 1000.0f) },
+        { "infinite", constantRatios (n, std::numeric_limits<float>::infinity()) },
+        { "swept", sweptRatios (n, fs, 1.54e-3, 5.15e-3, 9.75) },
+        { "swept at a low rate", sweptRatios (n, 8000.0, 1.54e-3, 5.15e-3, 13.0) },
+        { "glide up from zero", glideFromZero (n, fs, 1.54e-3) },
+        { "scattered", scatteredRatios (n, 11) },
+    };
+
+    const std::vector<int> blockings[] = { { 1 }, { 37 }, { 63, 64, 65 }, { 1000 }, { 4096 }, { 256, 100, 1, 37, 512, 129 } };
+
+    const auto input = noise (n, 12, 0.5f);
+    for (const auto& c : cases)
+        for (const auto& lengths : blockings)
+        {
+            BbdLine reference, block;
+            reference.setup (fs);
+            block.setup (fs);
+            const auto expected = perSample (reference, input, c.ratios);
+            const auto actual = inBlocks (block, input, c.ratios, lengths);
+            ASSERT_EQ (bits (actual), bits (expected)) << c.name << ", first block " << lengths.front();
+
+            // Both lines are left in the same state: they go on alike.
+            const auto tail = noise (700, 13, 0.5f);
+            const auto tailRatios = sweptRatios (700, fs, 1.54e-3, 5.15e-3, 40.0);
+            ASSERT_EQ (bits (perSample (block, tail, tailRatios)), bits (perSample (reference, tail, tailRatios)))
+                << c.name << ", first block " << lengths.front();
+        }
+}
+
+TEST (BbdLine, BlockProcessingRunsInPlaceAndMixesWithProcess)
+{
+    constexpr double fs = 44100.0;
+    const auto input = noise (2000, 14, 0.5f);
+    const auto ratios = sweptRatios (2000, fs, 1.54e-3, 5.15e-3, 7.0);
+
+    BbdLine reference, mixed;
+    reference.setup (fs);
+    mixed.setup (fs);
+    const auto expected = perSample (reference, input, ratios);
+
+    // Blocks in place, with single samples through `process` between them.
+    auto buffer = input;
+    for (size_t start = 0; start < buffer.size();)
+    {
+        if (start % 3 == 0)
+        {
+            buffer[start] = mixed.process (buffer[start], ratios[start]);
+            ++start;
+            continue;
+        }
+        const auto n = std::min<size_t> (97, buffer.size() - start);
+        mixed.processBlock (buffer.data() + start, ratios.data() + start, buffer.data() + start, static_cast<int> (n));
+        start += n;
+    }
+    EXPECT_EQ (bits (buffer), bits (expected));
+}
+
+TEST (BbdLine, PairProcessingMatchesEachLineOnItsOwn)
+{
+    constexpr double fs = 48000.0;
+    constexpr size_t n = 2500;
+    const auto input = noise (n, 15, 0.5f);
+    const auto firstRatios = sweptRatios (n, fs, 1.54e-3, 5.15e-3, 30.0);
+    const auto secondRatios = scatteredRatios (n, 16);
+
+    // Fresh lines share their input filter; lines fed differently before do not.
+    for (const bool sameHistory : { true, false })
+    {
+        BbdLine firstReference, secondReference, first, second;
+        for (auto* line : { &firstReference, &secondReference, &first, &second })
+            line->setup (fs);
+        if (! sameHistory)
+        {
+            const auto history = noise (300, 17, 0.5f);
+            const auto historyRatios = constantRatios (300, 3.1f);
+            perSample (secondReference, history, historyRatios);
+            perSample (second, history, historyRatios);
+        }
+
+        const auto expectedFirst = perSample (firstReference, input, firstRatios);
+        const auto expectedSecond = perSample (secondReference, input, secondRatios);
+
+        std::vector<float> outFirst (n), outSecond (n);
+        for (size_t start = 0; start < n;)
+        {
+            const auto count = std::min<size_t> (start % 2 == 0 ? 200 : 41, n - start);
+            BbdLine::processPair (first, second, input.data() + start, firstRatios.data() + start, secondRatios.data() + start,
+                                  outFirst.data() + start, outSecond.data() + start, static_cast<int> (count));
+            start += count;
+        }
+        EXPECT_EQ (bits (outFirst), bits (expectedFirst)) << "same history " << sameHistory;
+        EXPECT_EQ (bits (outSecond), bits (expectedSecond)) << "same history " << sameHistory;
+    }
+}
+
+TEST (BbdLine, BlockProcessingWithoutSetupGivesSilence)
+{
+    BbdLine line;
+    const auto input = noise (100, 18);
+    std::vector<float> out (100, 1.0f);
+    line.processBlock (input.data(), constantRatios (100, 3.0f).data(), out.data(), 100);
+    EXPECT_EQ (out, std::vector<float> (100, 0.0f));
 }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -219,4 +221,97 @@ TEST (FaustChorus, DeclaresItsTwoZonesToItself)
     EXPECT_EQ (chorus->getNumInputs(), 1);
     EXPECT_EQ (chorus->getNumOutputs(), 2);
     EXPECT_EQ (chorus->getSampleRate(), 44100);
+}
+
+namespace
+{
+// The chorus sample by sample as its algorithm reads, each side through its own
+// line's `process`: what the block path must reproduce bit for bit.
+struct ReferenceChorus
+{
+    explicit ReferenceChorus (int sampleRate) : fs (static_cast<float> (sampleRate))
+    {
+        const auto clamped = static_cast<float> (std::min (std::max (1, sampleRate), 192000));
+        pole = std::exp (-10.0f / clamped);
+        oneMinusPole = 1.0f - pole;
+        invRate = 1.0f / clamped;
+        left.setup (sampleRate);
+        right.setup (sampleRate);
+    }
+
+    float smooth (float previous, float target) const { return pole * previous + oneMinusPole * target; }
+
+    void run (const ChorusSettings& s, const float* input, float* outLeft, float* outRight, size_t count)
+    {
+        const float base = 0.001f * s.baseDelay, top = 0.001f * (s.baseDelay + s.depth), inversion = s.phase / 180.0f;
+        for (size_t i = 0; i < count; ++i)
+        {
+            const float x = input[i];
+            fade = smooth (fade, 1.0f);
+            leftBase = smooth (leftBase, base);
+            leftTop = smooth (leftTop, top);
+            const float previousRate = rate;
+            rate = smooth (rate, s.rate);
+            const float advanced = lfoPhase + previousRate * invRate;
+            lfoPhase = advanced - std::floor (advanced);
+            const float lfo = 1.0f - std::abs (2.0f * lfoPhase - 1.0f);
+            const float wetLeft = left.process (x, 512.0f / ((leftBase + (leftTop - leftBase) * lfo) * fs));
+            outLeft[i] = (wetLeft + 0.83f * x) * fade + (1.0f - fade) * x;
+
+            rightBase = smooth (rightBase, base);
+            rightTop = smooth (rightTop, top);
+            j = smooth (j, inversion);
+            const float lfoRight = (1.0f - j) * lfo + (1.0f - lfo) * j;
+            const float wetRight = right.process (x, 512.0f / ((rightBase + (rightTop - rightBase) * lfoRight) * fs));
+            outRight[i] = (wetRight + 0.83f * x) * fade + (1.0f - fade) * x;
+        }
+    }
+
+    float fs, pole, oneMinusPole, invRate;
+    float fade = 0, leftBase = 0, leftTop = 0, rate = 0, lfoPhase = 0, rightBase = 0, rightTop = 0, j = 0;
+    BbdLine left, right;
+};
+
+std::vector<std::uint32_t> bitPatterns (const std::vector<float>& v)
+{
+    std::vector<std::uint32_t> b (v.size());
+    std::memcpy (b.data(), v.data(), v.size() * sizeof (float));
+    return b;
+}
+} // namespace
+
+TEST (FaustChorus, ComputeMatchesTheSampleBySampleAlgorithmBitForBit)
+{
+    constexpr ChorusSettings typeTwo { 0.863f, 3.61f, 1.54f, 180.0f };
+    constexpr size_t n = 9000;
+
+    struct Case { int rate; std::vector<int> blocks; };
+    const Case cases[] = { { 48000, { 256 } }, { 44100, { 1, 37, 64, 65, 1000 } }, { 8000, { 512, 3 } },
+                           { 22050, { 129, 256, 7 } }, { 384000, { 4096 } } };
+
+    for (const auto& c : cases)
+    {
+        auto chorus = preparedChorus (c.rate, typeOne);
+        ReferenceChorus reference (c.rate);
+        const auto input = noise (n, 21, 0.5f);
+        std::vector<float> expectedLeft (n), expectedRight (n);
+
+        // In place, as the processor runs it; the type changes at block edges.
+        std::vector<float> left (input), right (n);
+        size_t start = 0;
+        for (size_t b = 0; start < n; ++b)
+        {
+            const auto& type = start < 3000 ? typeOne : start < 6000 ? typeOnePlusTwo : typeTwo;
+            apply (*chorus, type);
+            const auto count = std::min (static_cast<size_t> (c.blocks[b % c.blocks.size()]), n - start);
+            float* in[] = { left.data() + start };
+            float* outs[] = { left.data() + start, right.data() + start };
+            chorus->compute (static_cast<int> (count), in, outs);
+            reference.run (type, input.data() + start, expectedLeft.data() + start, expectedRight.data() + start, count);
+            start += count;
+        }
+
+        EXPECT_EQ (bitPatterns (left), bitPatterns (expectedLeft)) << c.rate << " Hz";
+        EXPECT_EQ (bitPatterns (right), bitPatterns (expectedRight)) << c.rate << " Hz";
+    }
 }
