@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <type_traits>
+#include <utility>
 
 // The tick loop gets a second build for processors with AVX2 (picked at load
 // time), where the pole sums vectorise four doubles wide. No FMA: the results
@@ -321,6 +323,7 @@ namespace
 {
 using Lanes = double __attribute__ ((vector_size (BbdFilterCoefs::laneWidth * sizeof (double))));
 using SampleLanes = int __attribute__ ((vector_size (BbdFilterCoefs::laneWidth * sizeof (int))));
+using BucketLanes = float __attribute__ ((vector_size (BbdFilterCoefs::laneWidth * sizeof (float))));
 
 [[gnu::always_inline]] inline Lanes loadLanes (const double* source) noexcept
 {
@@ -376,25 +379,117 @@ struct BbdChunkRunner
     static constexpr int stride = BbdFilterCoefs::laneRowSize;
     static constexpr unsigned ringSize = static_cast<unsigned> (BbdLine::numStages);
     static constexpr auto secondRows = static_cast<size_t> (BbdLine::tickCapacity);
+    static constexpr int listWidth = 4;  // most samples have up to 4 ticks of each kind
 
-    // Appends the ticks t = first, first + 2, ... of one sample, `count` of them,
-    // a whole lane group at a time (the scratch has room for the lanes past the
-    // end): the numerator 1 - clockPhase + t of each tick's position, its ratio
-    // and its sample.
-    [[gnu::always_inline]] static inline void listTicks (BbdLine::TickList& list, int at, int sample, int first, int count,
-                                                         double base, double ratio) noexcept
+    // Where one kind of tick of one line is listed.
+    struct TickWriter
     {
-        const Lanes evenSteps = { 0.0, 2.0, 4.0, 6.0, 8.0, 10.0, 12.0, 14.0 };
-        const SampleLanes sampleLanes = SampleLanes {} + sample;
-        const Lanes ratioLanes = Lanes {} + ratio;
-        for (int k = 0; k < count; k += width)
+        double* values;
+        double* ratios;
+        int* samples;
+
+        explicit TickWriter (BbdLine::TickList& list) noexcept
+            : values (list.values.data()), ratios (list.ratios.data()), samples (list.samples.data()) {}
+
+        // Appends the ticks t = first, first + 2, ... of one sample, `count` of
+        // them, a whole lane group at a time (the scratch has room for the lanes
+        // past the end): the numerator 1 - clockPhase + t of each tick's
+        // position, its ratio and its sample.
+        [[gnu::always_inline]] inline void append (int at, int sample, int first, int count, double base, double ratio) const noexcept
         {
-            const auto index = static_cast<size_t> (at + k);
-            // first + 2 (k + j) is exact in double either way.
-            storeLanes (list.values.data() + index, base + (static_cast<double> (first + 2 * k) + evenSteps));
-            storeLanes (list.ratios.data() + index, ratioLanes);
-            std::memcpy (list.samples.data() + index, &sampleLanes, sizeof (sampleLanes));
+            using Group = double __attribute__ ((vector_size (listWidth * sizeof (double))));
+            using SampleGroup = int __attribute__ ((vector_size (listWidth * sizeof (int))));
+            const Group evenSteps = { 0.0, 2.0, 4.0, 6.0 };
+            const SampleGroup sampleGroup = SampleGroup {} + sample;
+            const Group ratioGroup = Group {} + ratio;
+            int k = 0;
+            do
+            {
+                const auto index = static_cast<size_t> (at + k);
+                // first + 2 (k + j) is exact in double either way.
+                const Group numerators = base + (static_cast<double> (first + 2 * k) + evenSteps);
+                std::memcpy (values + index, &numerators, sizeof (numerators));
+                std::memcpy (ratios + index, &ratioGroup, sizeof (ratioGroup));
+                std::memcpy (samples + index, &sampleGroup, sizeof (sampleGroup));
+                k += listWidth;
+            } while (k < count);
         }
+    };
+
+    // Lanes k = 0..4 of eight pole vectors, one vector per pole with a lane per
+    // tick: three rounds of pairwise shuffles.
+    [[gnu::always_inline]] static inline void transposePoles (const Lanes (&ticks)[width], Lanes (&poles)[numPoles]) noexcept
+    {
+        static_assert (width == 8 && numPoles == 5);
+        Lanes even[4], odd[4];
+        for (int p = 0; p < 4; ++p)
+        {
+            even[p] = __builtin_shufflevector (ticks[2 * p], ticks[2 * p + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+            odd[p] = __builtin_shufflevector (ticks[2 * p], ticks[2 * p + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+        }
+        Lanes quads[2][4];  // poles (0, 4), (2, 6), (1, 5), (3, 7) of ticks 0..3 and 4..7
+        for (int h = 0; h < 2; ++h)
+        {
+            quads[h][0] = __builtin_shufflevector (even[2 * h], even[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
+            quads[h][1] = __builtin_shufflevector (even[2 * h], even[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
+            quads[h][2] = __builtin_shufflevector (odd[2 * h], odd[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
+            quads[h][3] = __builtin_shufflevector (odd[2 * h], odd[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
+        }
+        poles[0] = __builtin_shufflevector (quads[0][0], quads[1][0], 0, 1, 2, 3, 8, 9, 10, 11);
+        poles[1] = __builtin_shufflevector (quads[0][2], quads[1][2], 0, 1, 2, 3, 8, 9, 10, 11);
+        poles[2] = __builtin_shufflevector (quads[0][1], quads[1][1], 0, 1, 2, 3, 8, 9, 10, 11);
+        poles[3] = __builtin_shufflevector (quads[0][3], quads[1][3], 0, 1, 2, 3, 8, 9, 10, 11);
+        poles[4] = __builtin_shufflevector (quads[0][0], quads[1][0], 4, 5, 6, 7, 12, 13, 14, 15);
+    }
+
+    // One line's clock over a chunk.
+    struct Clock
+    {
+        const float* clockRatios;
+        double phase;
+        unsigned parity;
+        int inputs, outputs;
+        TickWriter inputTicks, outputTicks;
+        int* outputEnds;
+
+        Clock (BbdLine& line, const float* ratios) noexcept
+            : clockRatios (ratios), phase (line.clockPhase), parity (static_cast<unsigned> (line.tickCount) & 1u), inputs (0),
+              outputs (0), inputTicks (line.inputTicks), outputTicks (line.outputTicks), outputEnds (line.outputTickEnds.data())
+        {
+        }
+
+        // The ticks of sample i, as `process` counts them.
+        [[gnu::always_inline]] inline void advance (int i) noexcept
+        {
+            const float clockRatio = clockRatios[i];
+            if (clockRatio > 0.0f)
+            {
+                const double ratio = std::min (clockRatio, BbdLine::maxClockRatio);
+                const double total = ratio + phase;
+                const int numTicks = static_cast<int> (total);
+                const double base = 1.0 - phase;
+
+                // Tick t is an input tick when tickCount + t is even.
+                const int firstInput = static_cast<int> (parity);
+                const int numInputs = (numTicks - firstInput + 1) >> 1;
+                const int numOutputs = numTicks - numInputs;
+                inputTicks.append (inputs, i, firstInput, numInputs, base, ratio);
+                outputTicks.append (outputs, i, 1 - firstInput, numOutputs, base, ratio);
+                inputs += numInputs;
+                outputs += numOutputs;
+                parity ^= static_cast<unsigned> (numTicks) & 1u;
+                phase = total - std::floor (total);
+            }
+            outputEnds[i] = outputs;
+        }
+    };
+
+    // f (0), f (1), ... for each line, unrolled.
+    template <typename Function>
+    [[gnu::always_inline]] static inline void forEachLine (Function&& f) noexcept
+    {
+        [&]<size_t... index> (std::index_sequence<index...>) { (f (std::integral_constant<size_t, index> {}), ...); }
+        (std::make_index_sequence<numLines> {});
     }
 
     // For `count` listed ticks: the position d = frac (numerator / ratio), then
@@ -419,18 +514,11 @@ struct BbdChunkRunner
     [[gnu::always_inline]] static inline void run (BbdLine* const* lines, const float* input, const float* const* ratios,
                                                    float* const* outputs, int count) noexcept
     {
-        double clockPhase[numLines];
-        unsigned parity[numLines];
         unsigned startParity[numLines];
-        int numInputTicks[numLines];
-        int numOutputTicks[numLines];
-
         for (size_t l = 0; l < numLines; ++l)
         {
             auto& line = *lines[l];
-            clockPhase[l] = line.clockPhase;
-            parity[l] = startParity[l] = static_cast<unsigned> (line.tickCount) & 1u;
-            numInputTicks[l] = numOutputTicks[l] = 0;
+            startParity[l] = static_cast<unsigned> (line.tickCount) & 1u;
 
             const auto w = static_cast<std::ptrdiff_t> (line.writeIndex);
             const float* ring = line.buckets.data();
@@ -446,6 +534,9 @@ struct BbdChunkRunner
         SplitState inputState;
         inputState.load (lines[0]->inputState);
         double* states = lines[0]->inputStates.data();
+        auto clocks = [&]<size_t... index> (std::index_sequence<index...>) {
+            return std::array<Clock, numLines> { Clock (*lines[index], ratios[index])... };
+        }(std::make_index_sequence<numLines> {});
 
         for (int i = 0; i < count; ++i)
         {
@@ -456,30 +547,15 @@ struct BbdChunkRunner
             inputState.im = inputPoleRe * inputState.im + inputPoleIm * inputState.re;
             inputState.re = re;
 
-            for (size_t l = 0; l < numLines; ++l)
-            {
-                auto& line = *lines[l];
-                const float clockRatio = ratios[l][i];
-                if (clockRatio > 0.0f)
-                {
-                    const double ratio = std::min (clockRatio, BbdLine::maxClockRatio);
-                    const double total = ratio + clockPhase[l];
-                    const int numTicks = static_cast<int> (total);
-                    const double base = 1.0 - clockPhase[l];
+            forEachLine ([&] (auto l) { clocks[l].advance (i); });
+        }
 
-                    // Tick t is an input tick when tickCount + t is even.
-                    const int firstInput = static_cast<int> (parity[l]);
-                    const int numInputs = (numTicks - firstInput + 1) >> 1;
-                    const int numOutputs = numTicks - numInputs;
-                    listTicks (line.inputTicks, numInputTicks[l], i, firstInput, numInputs, base, ratio);
-                    listTicks (line.outputTicks, numOutputTicks[l], i, 1 - firstInput, numOutputs, base, ratio);
-                    numInputTicks[l] += numInputs;
-                    numOutputTicks[l] += numOutputs;
-                    parity[l] ^= static_cast<unsigned> (numTicks) & 1u;
-                    clockPhase[l] = total - std::floor (total);
-                }
-                line.outputTickEnds[static_cast<size_t> (i)] = numOutputTicks[l];
-            }
+        int numInputTicks[numLines];
+        int numOutputTicks[numLines];
+        for (size_t l = 0; l < numLines; ++l)
+        {
+            numInputTicks[l] = clocks[l].inputs;
+            numOutputTicks[l] = clocks[l].outputs;
         }
 
         // The input ticks, each sampling the filter state of its sample.
@@ -494,22 +570,50 @@ struct BbdChunkRunner
             const int* rows0 = ticks.rows.data();
             const int* rows1 = rows0 + secondRows;
             float* written = line.bucketHistory.data() + ringSize;
-            for (int m = 0; m < numInputTicks[l]; ++m)
-            {
+            const auto terms = [&] (int m, Lanes& terms0, Lanes& terms1) {
                 const double* g0 = table + rows0[m];
                 const double* g1 = table + rows1[m];
-                const double fraction = ticks.values[static_cast<size_t> (m)];
                 const double* state = states + ticks.samples[static_cast<size_t> (m)] * stride;
                 const Lanes stateRe = loadLanes (state);
                 const Lanes stateIm = loadLanes (state + width);
-                const Lanes terms0 = loadLanes (g0) * stateRe - loadLanes (g0 + width) * stateIm;
-                const Lanes terms1 = loadLanes (g1) * stateRe - loadLanes (g1 + width) * stateIm;
+                terms0 = loadLanes (g0) * stateRe - loadLanes (g0 + width) * stateIm;
+                terms1 = loadLanes (g1) * stateRe - loadLanes (g1 + width) * stateIm;
+            };
+
+            // Eight ticks at a time, their pole terms turned to one lane per tick,
+            // so that the sums over the poles run across the ticks.
+            int m = 0;
+            for (; m + width <= numInputTicks[l]; m += width)
+            {
+                Lanes terms0[width], terms1[width];
+                for (int j = 0; j < width; ++j)
+                    terms (m + j, terms0[j], terms1[j]);
+
+                Lanes poles0[numPoles], poles1[numPoles];
+                transposePoles (terms0, poles0);
+                transposePoles (terms1, poles1);
+                Lanes sum0 {}, sum1 {};
+                for (size_t k = 0; k < numPoles; ++k)
+                {
+                    sum0 += poles0[k];
+                    sum1 += poles1[k];
+                }
+                const Lanes fraction = loadLanes (ticks.values.data() + m);
+                const auto buckets = __builtin_convertvector ((1.0 - fraction) * sum0 + fraction * sum1, BucketLanes);
+                std::memcpy (written + m, &buckets, sizeof (buckets));
+            }
+
+            for (; m < numInputTicks[l]; ++m)
+            {
+                Lanes terms0, terms1;
+                terms (m, terms0, terms1);
                 double sum0 = 0.0, sum1 = 0.0;
                 for (size_t k = 0; k < numPoles; ++k)
                 {
                     sum0 += terms0[k];
                     sum1 += terms1[k];
                 }
+                const double fraction = ticks.values[static_cast<size_t> (m)];
                 written[m] = static_cast<float> ((1.0 - fraction) * sum0 + fraction * sum1);
             }
         }
@@ -603,7 +707,7 @@ struct BbdChunkRunner
         for (size_t l = 0; l < numLines; ++l)
         {
             auto& line = *lines[l];
-            line.clockPhase = clockPhase[l];
+            line.clockPhase = clocks[l].phase;
             line.tickCount = static_cast<int> (static_cast<unsigned> (line.tickCount)
                                                + static_cast<unsigned> (numInputTicks[l] + numOutputTicks[l]));
             line.lastBucket = lastBucket[l];
