@@ -650,24 +650,39 @@ struct BbdChunkRunner
             const int* rows0 = ticks.rows.data();
             const int* rows1 = rows0 + secondRows;
             double* sums = line.outputSums.data();
-            Lanes sumRe {}, sumIm {};
-            int sample = -1;
-            for (int k = 0; k < n; ++k)
-            {
+            const int* samples = ticks.samples.data();
+
+            // Adds tick k to the sums of its sample; a sample's first tick adds to zero.
+            const auto add = [&] (int k, Lanes& sumRe, Lanes& sumIm, int& sample) {
                 const double* g0 = table + rows0[k];
                 const double* g1 = table + rows1[k];
                 const double w0 = weights0[k];
                 const double w1 = weights1[k];
-
-                // A sample's first tick adds to zero.
-                const bool sameSample = ticks.samples[static_cast<size_t> (k)] == sample;
-                sample = ticks.samples[static_cast<size_t> (k)];
+                const bool sameSample = samples[k] == sample;
+                sample = samples[k];
                 sumRe = keepIf (sumRe, sameSample) + (w0 * loadLanes (g0) + w1 * loadLanes (g1));
                 sumIm = keepIf (sumIm, sameSample) + (w0 * loadLanes (g0 + width) + w1 * loadLanes (g1 + width));
                 double* sum = sums + sample * stride;
                 storeLanes (sum, sumRe);
                 storeLanes (sum + width, sumIm);
+            };
+
+            // Two runs of whole samples side by side: two chains of adds at once.
+            int middle = n / 2;
+            while (middle > 0 && middle < n && samples[middle] == samples[middle - 1])
+                ++middle;
+            Lanes firstRe {}, firstIm {}, secondRe {}, secondIm {};
+            int firstSample = -1, secondSample = -1;
+            const int paired = std::min (middle, n - middle);
+            for (int k = 0; k < paired; ++k)
+            {
+                add (k, firstRe, firstIm, firstSample);
+                add (middle + k, secondRe, secondIm, secondSample);
             }
+            for (int k = paired; k < middle; ++k)
+                add (k, firstRe, firstIm, firstSample);
+            for (int k = middle + paired; k < n; ++k)
+                add (k, secondRe, secondIm, secondSample);
         }
 
         // The output filter.

@@ -134,7 +134,7 @@ public:
     static void processPair (BbdLine& first, BbdLine& second, const float* input, const float* firstRatios,
                              const float* secondRatios, float* firstOutput, float* secondOutput, int count) noexcept;
 
-    static constexpr int blockChunk = 64;
+    static constexpr int blockChunk = 128;
 
     const BbdFilterCoefs* getInputCoefs() const noexcept { return inputCoefs; }
     const BbdFilterCoefs* getOutputCoefs() const noexcept { return outputCoefs; }
