@@ -149,23 +149,17 @@ void BbdLine::setup (double sampleRate)
     buckets.assign (static_cast<size_t> (stages), 0.0f);
     writeIndex = 0;
 
-    inputTicks.allocate();
-    outputTicks.allocate();
-    outputTickEnds.assign (static_cast<size_t> (blockChunk), 0);
-    bucketHistory.assign (static_cast<size_t> (numStages + maxTicksPerKind), 0.0f);
-    outputTickBuckets.assign (static_cast<size_t> (tickCapacity + 1), 0.0);
+    const auto capacity = static_cast<size_t> (tickCapacity);
+    tickValues.assign (capacity, 0.0);
+    tickRatios.assign (capacity, 1.0);
+    tickSamples.assign (capacity, 0);
+    tickRows.assign (2 * capacity, 0);
+    tickEnds.assign (static_cast<size_t> (blockChunk), 0);
+    bucketHistory.assign (static_cast<size_t> (numStages + maxTicks / 2), 0.0f);
+    outputTickBuckets.assign (static_cast<size_t> (maxTicks / 2 + 1), 0.0);
     inputStates.assign (static_cast<size_t> (blockChunk * BbdFilterCoefs::laneRowSize), 0.0);
     outputSums.assign (static_cast<size_t> (blockChunk * BbdFilterCoefs::laneRowSize), 0.0);
     clear();
-}
-
-void BbdLine::TickList::allocate()
-{
-    const auto capacity = static_cast<size_t> (tickCapacity);
-    values.assign (capacity, 0.0);
-    ratios.assign (capacity, 1.0);
-    samples.assign (capacity, 0);
-    rows.assign (2 * capacity, 0);
 }
 
 void BbdLine::clear()
@@ -379,42 +373,65 @@ struct BbdChunkRunner
     static constexpr int stride = BbdFilterCoefs::laneRowSize;
     static constexpr unsigned ringSize = static_cast<unsigned> (BbdLine::numStages);
     static constexpr auto secondRows = static_cast<size_t> (BbdLine::tickCapacity);
-    static constexpr int listWidth = 4;  // most samples have up to 4 ticks of each kind
 
-    // Where one kind of tick of one line is listed.
-    struct TickWriter
+    // One line's clock over a chunk, listing its ticks.
+    struct Clock
     {
+        const float* clockRatios;
+        double phase;
+        int ticks;
         double* values;
         double* ratios;
         int* samples;
+        int* ends;
 
-        explicit TickWriter (BbdLine::TickList& list) noexcept
-            : values (list.values.data()), ratios (list.ratios.data()), samples (list.samples.data()) {}
-
-        // Appends the ticks t = first, first + 2, ... of one sample, `count` of
-        // them, a whole lane group at a time (the scratch has room for the lanes
-        // past the end): the numerator 1 - clockPhase + t of each tick's
-        // position, its ratio and its sample.
-        [[gnu::always_inline]] inline void append (int at, int sample, int first, int count, double base, double ratio) const noexcept
+        Clock (BbdLine& line, const float* ratiosIn) noexcept
+            : clockRatios (ratiosIn), phase (line.clockPhase), ticks (0), values (line.tickValues.data()),
+              ratios (line.tickRatios.data()), samples (line.tickSamples.data()), ends (line.tickEnds.data())
         {
-            using Group = double __attribute__ ((vector_size (listWidth * sizeof (double))));
-            using SampleGroup = int __attribute__ ((vector_size (listWidth * sizeof (int))));
-            const Group evenSteps = { 0.0, 2.0, 4.0, 6.0 };
-            const SampleGroup sampleGroup = SampleGroup {} + sample;
-            const Group ratioGroup = Group {} + ratio;
-            int k = 0;
-            do
+        }
+
+        // The ticks t of sample i, as `process` counts them: the numerator
+        // 1 - clockPhase + t of each one's position, its ratio and its sample,
+        // a whole lane group at a time (the scratch has room past the end).
+        [[gnu::always_inline]] inline void advance (int i) noexcept
+        {
+            const float clockRatio = clockRatios[i];
+            if (clockRatio > 0.0f)
             {
-                const auto index = static_cast<size_t> (at + k);
-                // first + 2 (k + j) is exact in double either way.
-                const Group numerators = base + (static_cast<double> (first + 2 * k) + evenSteps);
-                std::memcpy (values + index, &numerators, sizeof (numerators));
-                std::memcpy (ratios + index, &ratioGroup, sizeof (ratioGroup));
-                std::memcpy (samples + index, &sampleGroup, sizeof (sampleGroup));
-                k += listWidth;
-            } while (k < count);
+                const double ratio = std::min (clockRatio, BbdLine::maxClockRatio);
+                const double total = ratio + phase;
+                const int numTicks = static_cast<int> (total);
+                const double base = 1.0 - phase;
+
+                const Lanes steps = { 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0 };
+                const SampleLanes sampleLanes = SampleLanes {} + i;
+                const Lanes ratioLanes = Lanes {} + ratio;
+                int t = 0;
+                do
+                {
+                    const auto index = static_cast<size_t> (ticks + t);
+                    // t + j is exact in double either way.
+                    storeLanes (values + index, base + (static_cast<double> (t) + steps));
+                    storeLanes (ratios + index, ratioLanes);
+                    std::memcpy (samples + index, &sampleLanes, sizeof (sampleLanes));
+                    t += width;
+                } while (t < numTicks);
+
+                ticks += numTicks;
+                phase = total - std::floor (total);
+            }
+            ends[i] = ticks;
         }
     };
+
+    // f (0), f (1), ... for each line, unrolled.
+    template <typename Function>
+    [[gnu::always_inline]] static inline void forEachLine (Function&& f) noexcept
+    {
+        [&]<size_t... index> (std::index_sequence<index...>) { (f (std::integral_constant<size_t, index> {}), ...); }
+        (std::make_index_sequence<numLines> {});
+    }
 
     // Lanes k = 0..4 of eight pole vectors, one vector per pole with a lane per
     // tick: three rounds of pairwise shuffles.
@@ -442,83 +459,20 @@ struct BbdChunkRunner
         poles[4] = __builtin_shufflevector (quads[0][0], quads[1][0], 4, 5, 6, 7, 12, 13, 14, 15);
     }
 
-    // One line's clock over a chunk.
-    struct Clock
-    {
-        const float* clockRatios;
-        double phase;
-        unsigned parity;
-        int inputs, outputs;
-        TickWriter inputTicks, outputTicks;
-        int* outputEnds;
-
-        Clock (BbdLine& line, const float* ratios) noexcept
-            : clockRatios (ratios), phase (line.clockPhase), parity (static_cast<unsigned> (line.tickCount) & 1u), inputs (0),
-              outputs (0), inputTicks (line.inputTicks), outputTicks (line.outputTicks), outputEnds (line.outputTickEnds.data())
-        {
-        }
-
-        // The ticks of sample i, as `process` counts them.
-        [[gnu::always_inline]] inline void advance (int i) noexcept
-        {
-            const float clockRatio = clockRatios[i];
-            if (clockRatio > 0.0f)
-            {
-                const double ratio = std::min (clockRatio, BbdLine::maxClockRatio);
-                const double total = ratio + phase;
-                const int numTicks = static_cast<int> (total);
-                const double base = 1.0 - phase;
-
-                // Tick t is an input tick when tickCount + t is even.
-                const int firstInput = static_cast<int> (parity);
-                const int numInputs = (numTicks - firstInput + 1) >> 1;
-                const int numOutputs = numTicks - numInputs;
-                inputTicks.append (inputs, i, firstInput, numInputs, base, ratio);
-                outputTicks.append (outputs, i, 1 - firstInput, numOutputs, base, ratio);
-                inputs += numInputs;
-                outputs += numOutputs;
-                parity ^= static_cast<unsigned> (numTicks) & 1u;
-                phase = total - std::floor (total);
-            }
-            outputEnds[i] = outputs;
-        }
-    };
-
-    // f (0), f (1), ... for each line, unrolled.
-    template <typename Function>
-    [[gnu::always_inline]] static inline void forEachLine (Function&& f) noexcept
-    {
-        [&]<size_t... index> (std::index_sequence<index...>) { (f (std::integral_constant<size_t, index> {}), ...); }
-        (std::make_index_sequence<numLines> {});
-    }
-
-    // For `count` listed ticks: the position d = frac (numerator / ratio), then
-    // the two gain rows around it (as lane table offsets) and the weight of the
-    // second in place of the numerator.
-    [[gnu::always_inline]] static inline void blendTicks (BbdLine::TickList& list, const BbdFilterCoefs& coefs, int count) noexcept
-    {
-        double* __restrict values = list.values.data();
-        const double* __restrict ratios = list.ratios.data();
-        int* __restrict rows0 = list.rows.data();
-        int* __restrict rows1 = rows0 + secondRows;
-        for (int m = 0; m < count; ++m)
-        {
-            const double position = values[m] / ratios[m];
-            const auto blend = coefs.blendAt (position - std::floor (position));
-            rows0[m] = blend.row0 * stride;
-            rows1[m] = blend.row1 * stride;
-            values[m] = blend.fraction;
-        }
-    }
-
     [[gnu::always_inline]] static inline void run (BbdLine* const* lines, const float* input, const float* const* ratios,
                                                    float* const* outputs, int count) noexcept
     {
-        unsigned startParity[numLines];
+        // Tick j of the chunk is an input tick when tickCount + j is even: the
+        // input ticks are j = firstInput, firstInput + 2, ..., the output ticks
+        // the others. The k-th output tick reads the history after
+        // k + firstOutput input ticks.
+        int firstInput[numLines];
+        int firstOutput[numLines];
         for (size_t l = 0; l < numLines; ++l)
         {
             auto& line = *lines[l];
-            startParity[l] = static_cast<unsigned> (line.tickCount) & 1u;
+            firstInput[l] = static_cast<int> (static_cast<unsigned> (line.tickCount) & 1u);
+            firstOutput[l] = 1 - firstInput[l];
 
             const auto w = static_cast<std::ptrdiff_t> (line.writeIndex);
             const float* ring = line.buckets.data();
@@ -550,30 +504,48 @@ struct BbdChunkRunner
             forEachLine ([&] (auto l) { clocks[l].advance (i); });
         }
 
-        int numInputTicks[numLines];
-        int numOutputTicks[numLines];
+        // Each tick's position d = frac (numerator / ratio), then the two gain
+        // rows around it (as lane table offsets) and the weight of the second.
+        int numTicks[numLines], numInputTicks[numLines], numOutputTicks[numLines];
         for (size_t l = 0; l < numLines; ++l)
         {
-            numInputTicks[l] = clocks[l].inputs;
-            numOutputTicks[l] = clocks[l].outputs;
+            auto& line = *lines[l];
+            numTicks[l] = clocks[l].ticks;
+            numInputTicks[l] = (numTicks[l] - firstInput[l] + 1) >> 1;
+            numOutputTicks[l] = numTicks[l] - numInputTicks[l];
+
+            double* __restrict values = line.tickValues.data();
+            const double* __restrict tickRatios = line.tickRatios.data();
+            int* __restrict rows0 = line.tickRows.data();
+            int* __restrict rows1 = rows0 + secondRows;
+            // Both tables have the same rows, so one blend serves either kind.
+            const auto& blending = *line.inputCoefs;
+            for (int j = 0; j < numTicks[l]; ++j)
+            {
+                const double position = values[j] / tickRatios[j];
+                const auto blend = blending.blendAt (position - std::floor (position));
+                rows0[j] = blend.row0 * stride;
+                rows1[j] = blend.row1 * stride;
+                values[j] = blend.fraction;
+            }
         }
 
         // The input ticks, each sampling the filter state of its sample.
         for (size_t l = 0; l < numLines; ++l)
         {
             auto& line = *lines[l];
-            const auto& coefs = *line.inputCoefs;
-            auto& ticks = line.inputTicks;
-            blendTicks (ticks, coefs, numInputTicks[l]);
-
-            const double* table = coefs.laneGains.data();
-            const int* rows0 = ticks.rows.data();
+            const double* table = line.inputCoefs->laneGains.data();
+            const int* rows0 = line.tickRows.data();
             const int* rows1 = rows0 + secondRows;
+            const int* samples = line.tickSamples.data();
+            const double* fractions = line.tickValues.data();
+            const int first = firstInput[l];
             float* written = line.bucketHistory.data() + ringSize;
             const auto terms = [&] (int m, Lanes& terms0, Lanes& terms1) {
-                const double* g0 = table + rows0[m];
-                const double* g1 = table + rows1[m];
-                const double* state = states + ticks.samples[static_cast<size_t> (m)] * stride;
+                const int j = 2 * m + first;
+                const double* g0 = table + rows0[j];
+                const double* g1 = table + rows1[j];
+                const double* state = states + samples[j] * stride;
                 const Lanes stateRe = loadLanes (state);
                 const Lanes stateIm = loadLanes (state + width);
                 terms0 = loadLanes (g0) * stateRe - loadLanes (g0 + width) * stateIm;
@@ -586,8 +558,12 @@ struct BbdChunkRunner
             for (; m + width <= numInputTicks[l]; m += width)
             {
                 Lanes terms0[width], terms1[width];
+                Lanes fraction;
                 for (int j = 0; j < width; ++j)
+                {
                     terms (m + j, terms0[j], terms1[j]);
+                    fraction[j] = fractions[2 * (m + j) + first];
+                }
 
                 Lanes poles0[numPoles], poles1[numPoles];
                 transposePoles (terms0, poles0);
@@ -598,7 +574,6 @@ struct BbdChunkRunner
                     sum0 += poles0[k];
                     sum1 += poles1[k];
                 }
-                const Lanes fraction = loadLanes (ticks.values.data() + m);
                 const auto buckets = __builtin_convertvector ((1.0 - fraction) * sum0 + fraction * sum1, BucketLanes);
                 std::memcpy (written + m, &buckets, sizeof (buckets));
             }
@@ -613,7 +588,7 @@ struct BbdChunkRunner
                     sum0 += terms0[k];
                     sum1 += terms1[k];
                 }
-                const double fraction = ticks.values[static_cast<size_t> (m)];
+                const double fraction = fractions[2 * m + first];
                 written[m] = static_cast<float> ((1.0 - fraction) * sum0 + fraction * sum1);
             }
         }
@@ -624,42 +599,41 @@ struct BbdChunkRunner
         for (size_t l = 0; l < numLines; ++l)
         {
             auto& line = *lines[l];
-            const auto& coefs = *line.outputCoefs;
-            auto& ticks = line.outputTicks;
             const int n = numOutputTicks[l];
-            blendTicks (ticks, coefs, n);
+            const int first = firstOutput[l];
 
-            const float* readBuckets = line.bucketHistory.data() + (1u - startParity[l]);
+            const float* readBuckets = line.bucketHistory.data() + first;
             double* __restrict buckets = line.outputTickBuckets.data();
             buckets[0] = line.lastBucket;
             for (int k = 0; k < n; ++k)
                 buckets[k + 1] = static_cast<double> (readBuckets[k]);
 
-            double* __restrict weights0 = ticks.ratios.data();
-            double* __restrict weights1 = ticks.values.data();
+            double* __restrict weights0 = line.tickRatios.data();
+            double* __restrict weights1 = line.tickValues.data();
             for (int k = 0; k < n; ++k)
             {
+                const int j = 2 * k + first;
                 const double step = buckets[k + 1] - buckets[k];
-                const double fraction = weights1[k];
-                weights0[k] = step * (1.0 - fraction);
-                weights1[k] = step * fraction;
+                const double fraction = weights1[j];
+                weights0[j] = step * (1.0 - fraction);
+                weights1[j] = step * fraction;
             }
             lastBucket[l] = buckets[n];
 
-            const double* table = coefs.laneGains.data();
-            const int* rows0 = ticks.rows.data();
+            const double* table = line.outputCoefs->laneGains.data();
+            const int* rows0 = line.tickRows.data();
             const int* rows1 = rows0 + secondRows;
+            const int* samples = line.tickSamples.data();
             double* sums = line.outputSums.data();
-            const int* samples = ticks.samples.data();
 
-            // Adds tick k to the sums of its sample; a sample's first tick adds to zero.
-            const auto add = [&] (int k, Lanes& sumRe, Lanes& sumIm, int& sample) {
-                const double* g0 = table + rows0[k];
-                const double* g1 = table + rows1[k];
-                const double w0 = weights0[k];
-                const double w1 = weights1[k];
-                const bool sameSample = samples[k] == sample;
-                sample = samples[k];
+            // Adds tick j to the sums of its sample; a sample's first tick adds to zero.
+            const auto add = [&] (int j, Lanes& sumRe, Lanes& sumIm, int& sample) {
+                const double* g0 = table + rows0[j];
+                const double* g1 = table + rows1[j];
+                const double w0 = weights0[j];
+                const double w1 = weights1[j];
+                const bool sameSample = samples[j] == sample;
+                sample = samples[j];
                 sumRe = keepIf (sumRe, sameSample) + (w0 * loadLanes (g0) + w1 * loadLanes (g1));
                 sumIm = keepIf (sumIm, sameSample) + (w0 * loadLanes (g0 + width) + w1 * loadLanes (g1 + width));
                 double* sum = sums + sample * stride;
@@ -668,33 +642,36 @@ struct BbdChunkRunner
             };
 
             // Two runs of whole samples side by side: two chains of adds at once.
+            const auto tick = [first] (int k) { return 2 * k + first; };
             int middle = n / 2;
-            while (middle > 0 && middle < n && samples[middle] == samples[middle - 1])
+            while (middle > 0 && middle < n && samples[tick (middle)] == samples[tick (middle - 1)])
                 ++middle;
             Lanes firstRe {}, firstIm {}, secondRe {}, secondIm {};
             int firstSample = -1, secondSample = -1;
             const int paired = std::min (middle, n - middle);
             for (int k = 0; k < paired; ++k)
             {
-                add (k, firstRe, firstIm, firstSample);
-                add (middle + k, secondRe, secondIm, secondSample);
+                add (tick (k), firstRe, firstIm, firstSample);
+                add (tick (middle + k), secondRe, secondIm, secondSample);
             }
             for (int k = paired; k < middle; ++k)
-                add (k, firstRe, firstIm, firstSample);
+                add (tick (k), firstRe, firstIm, firstSample);
             for (int k = middle + paired; k < n; ++k)
-                add (k, secondRe, secondIm, secondSample);
+                add (tick (k), secondRe, secondIm, secondSample);
         }
 
         // The output filter.
         SplitState outputState[numLines];
         Lanes outputPoleRe[numLines], outputPoleIm[numLines];
         Lanes sumRe[numLines], sumIm[numLines];
+        int previousEnd[numLines];
         for (size_t l = 0; l < numLines; ++l)
         {
             const auto& line = *lines[l];
             outputState[l].load (line.outputState);
             outputPoleRe[l] = loadLanes (line.outputCoefs->lanePoleSteps.data());
             outputPoleIm[l] = loadLanes (line.outputCoefs->lanePoleSteps.data() + width);
+            previousEnd[l] = 0;
         }
 
         for (int i = 0; i < count; ++i)
@@ -702,8 +679,10 @@ struct BbdChunkRunner
             for (size_t l = 0; l < numLines; ++l)
             {
                 const auto& line = *lines[l];
-                const int end = line.outputTickEnds[static_cast<size_t> (i)];
-                const bool ticked = end != (i > 0 ? line.outputTickEnds[static_cast<size_t> (i - 1)] : 0);
+                // The output ticks among the ticks up to this sample's end.
+                const int end = (line.tickEnds[static_cast<size_t> (i)] - firstOutput[l] + 1) >> 1;
+                const bool ticked = end != previousEnd[l];
+                previousEnd[l] = end;
                 const double* sum = line.outputSums.data() + i * stride;
                 sumRe[l] = keepIf (loadLanes (sum), ticked);
                 sumIm[l] = keepIf (loadLanes (sum + width), ticked);
@@ -723,8 +702,7 @@ struct BbdChunkRunner
         {
             auto& line = *lines[l];
             line.clockPhase = clocks[l].phase;
-            line.tickCount = static_cast<int> (static_cast<unsigned> (line.tickCount)
-                                               + static_cast<unsigned> (numInputTicks[l] + numOutputTicks[l]));
+            line.tickCount = static_cast<int> (static_cast<unsigned> (line.tickCount) + static_cast<unsigned> (numTicks[l]));
             line.lastBucket = lastBucket[l];
             inputState.store (line.inputState);
             outputState[l].store (line.outputState);
@@ -750,6 +728,14 @@ KELVRA_BLOCK_LOOP void BbdLine::processBlock (const float* input, const float* c
         return;
     }
 
+    // The chunks blend both kinds of tick alike, which needs tables of one size.
+    if (inputCoefs->steps != outputCoefs->steps)
+    {
+        for (int i = 0; i < count; ++i)
+            output[i] = process (input[i], clockRatios[i]);
+        return;
+    }
+
     BbdLine* const lines[] { this };
     for (int start = 0; start < count; start += blockChunk)
     {
@@ -764,6 +750,8 @@ KELVRA_BLOCK_LOOP void BbdLine::processPair (BbdLine& first, BbdLine& second, co
 {
     const bool sharedInput = &first != &second && first.inputCoefs != nullptr && first.outputCoefs != nullptr
                              && second.outputCoefs != nullptr && first.inputCoefs == second.inputCoefs
+                             && first.inputCoefs->steps == first.outputCoefs->steps
+                             && second.inputCoefs->steps == second.outputCoefs->steps
                              && std::memcmp (&first.inputState, &second.inputState, sizeof (first.inputState)) == 0;
     if (! sharedInput)
     {

@@ -161,27 +161,20 @@ private:
     PoleArray outputState {};
 
     // Scratch of processBlock, sized in setup for blockChunk samples at the
-    // highest clock ratio: at most maxTicksPerKind ticks of each kind.
-    static constexpr int maxTicksPerKind = blockChunk * static_cast<int> (maxClockRatio) / 2;
+    // highest clock ratio: at most maxTicks ticks, half of them input ticks.
+    static constexpr int maxTicks = blockChunk * static_cast<int> (maxClockRatio);
     static constexpr int tickSlack = BbdFilterCoefs::laneWidth;
-    static constexpr int tickCapacity = maxTicksPerKind + tickSlack;
+    static constexpr int tickCapacity = maxTicks + tickSlack;
     using DoubleScratch = std::vector<double, AlignedAllocator<double, 64>>;
 
-    // The ticks of one kind in a chunk, in order.
-    struct TickList
-    {
-        void allocate();
-
-        DoubleScratch values;      // 1 - clockPhase + t, then the weight of the second gain row
-        DoubleScratch ratios;      // the clock ratio, then (output ticks) the weight of the first row
-        std::vector<int> samples;  // the sample each tick falls in
-        std::vector<int> rows;     // lane table offsets of the first gain rows, then (from tickCapacity) of the second
-    };
-
-    TickList inputTicks, outputTicks;
-    std::vector<int> outputTickEnds;   // per sample: output ticks up to its end
-    std::vector<float> bucketHistory;  // the ring from writeIndex on, then each input tick's bucket
-    DoubleScratch outputTickBuckets;   // the bucket before the chunk, then the one each output tick reads
+    // The ticks of a chunk in order, input and output ticks alternating.
+    DoubleScratch tickValues;            // 1 - clockPhase + t, then the weight of the second gain row
+    DoubleScratch tickRatios;            // the clock ratio, then (output ticks) the weight of the first row
+    std::vector<int> tickSamples;        // the sample each tick falls in
+    std::vector<int> tickRows;           // lane table offsets of the first gain rows, then (from tickCapacity) of the second
+    std::vector<int> tickEnds;           // per sample: ticks up to its end
+    std::vector<float> bucketHistory;    // the ring from writeIndex on, then each input tick's bucket
+    DoubleScratch outputTickBuckets;     // the bucket before the chunk, then the one each output tick reads
     DoubleScratch inputStates;         // per sample: the input filter state before it, in lanes
     DoubleScratch outputSums;          // per sample: what its output ticks add, in lanes
 
