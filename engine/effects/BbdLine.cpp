@@ -16,13 +16,16 @@
  #define KELVRA_TICK_LOOP
 #endif
 
-// The block loops also get an AVX-512 build, whose pole lanes fill one register.
-// AVX-512F has fused multiply-adds of its own: this file is compiled without
-// contraction (see CMakeLists.txt), so every clone rounds each product.
+// The block loops keep eight pole lanes in one vector: they are built for
+// AVX-512F, where that is one register, and chosen at run time; elsewhere the
+// block methods run `process` sample by sample. AVX-512F has fused multiply-adds
+// of its own: this file is compiled without contraction (see CMakeLists.txt),
+// so every build rounds each product.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
- #define KELVRA_BLOCK_LOOP __attribute__ ((target_clones ("avx512f", "avx2", "default")))
+ #define KELVRA_BLOCK_LOOPS 1
+ #define KELVRA_BLOCK_LOOP __attribute__ ((target ("avx512f")))
 #else
- #define KELVRA_BLOCK_LOOP
+ #define KELVRA_BLOCK_LOOPS 0
 #endif
 
 using cdouble = std::complex<double>;
@@ -308,7 +311,7 @@ KELVRA_TICK_LOOP float BbdLine::process (float input, float clockRatio) noexcept
 // strictly, so the k-th output tick of a chunk reads the history entry after
 // k input ticks (k + 1 when the chunk starts with an input tick). Each value
 // is computed by the same operations on the same operands as in `process`.
-#if defined(__GNUC__)
+#if KELVRA_BLOCK_LOOPS
 // The lane vectors never cross a call: every helper below is inlined.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -718,9 +721,38 @@ struct BbdChunkRunner
             line.writeIndex = w;
         }
     }
+
+    // Whole blocks, chunk by chunk.
+    KELVRA_BLOCK_LOOP static void runChunks (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
+                                             float* const (&outputs)[numLines], int count) noexcept
+    {
+        for (int start = 0; start < count; start += BbdLine::blockChunk)
+        {
+            const float* chunkRatios[numLines];
+            float* chunkOutputs[numLines];
+            for (size_t l = 0; l < numLines; ++l)
+            {
+                chunkRatios[l] = ratios[l] + start;
+                chunkOutputs[l] = outputs[l] + start;
+            }
+            run (lines, input + start, chunkRatios, chunkOutputs, std::min (BbdLine::blockChunk, count - start));
+        }
+    }
 };
 
-KELVRA_BLOCK_LOOP void BbdLine::processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept
+#pragma GCC diagnostic pop
+
+namespace
+{
+bool blockLoopsAvailable() noexcept
+{
+    static const bool available = __builtin_cpu_supports ("avx512f");
+    return available;
+}
+} // namespace
+#endif
+
+void BbdLine::processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept
 {
     if (inputCoefs == nullptr || outputCoefs == nullptr)
     {
@@ -728,50 +760,18 @@ KELVRA_BLOCK_LOOP void BbdLine::processBlock (const float* input, const float* c
         return;
     }
 
+#if KELVRA_BLOCK_LOOPS
     // The chunks blend both kinds of tick alike, which needs tables of one size.
-    if (inputCoefs->steps != outputCoefs->steps)
+    if (blockLoopsAvailable() && inputCoefs->steps == outputCoefs->steps)
     {
-        for (int i = 0; i < count; ++i)
-            output[i] = process (input[i], clockRatios[i]);
+        BbdLine* const lines[] { this };
+        const float* const ratios[] { clockRatios };
+        float* const outputs[] { output };
+        BbdChunkRunner<1>::runChunks (lines, input, ratios, outputs, count);
         return;
     }
+#endif
 
-    BbdLine* const lines[] { this };
-    for (int start = 0; start < count; start += blockChunk)
-    {
-        const float* const ratios[] { clockRatios + start };
-        float* const outputs[] { output + start };
-        BbdChunkRunner<1>::run (lines, input + start, ratios, outputs, std::min (blockChunk, count - start));
-    }
-}
-
-KELVRA_BLOCK_LOOP void BbdLine::processPair (BbdLine& first, BbdLine& second, const float* input, const float* firstRatios,
-                                             const float* secondRatios, float* firstOutput, float* secondOutput, int count) noexcept
-{
-    const bool sharedInput = &first != &second && first.inputCoefs != nullptr && first.outputCoefs != nullptr
-                             && second.outputCoefs != nullptr && first.inputCoefs == second.inputCoefs
-                             && first.inputCoefs->steps == first.outputCoefs->steps
-                             && second.inputCoefs->steps == second.outputCoefs->steps
-                             && std::memcmp (&first.inputState, &second.inputState, sizeof (first.inputState)) == 0;
-    if (! sharedInput)
-    {
-        first.processBlock (input, firstRatios, firstOutput, count);
-        second.processBlock (input, secondRatios, secondOutput, count);
-        return;
-    }
-
-    BbdLine* const lines[] { &first, &second };
-    for (int start = 0; start < count; start += blockChunk)
-    {
-        const float* const ratios[] { firstRatios + start, secondRatios + start };
-        float* const outputs[] { firstOutput + start, secondOutput + start };
-        BbdChunkRunner<2>::run (lines, input + start, ratios, outputs, std::min (blockChunk, count - start));
-    }
-}
-#pragma GCC diagnostic pop
-#else
-void BbdLine::processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept
-{
     for (int i = 0; i < count; ++i)
         output[i] = process (input[i], clockRatios[i]);
 }
@@ -779,7 +779,22 @@ void BbdLine::processBlock (const float* input, const float* clockRatios, float*
 void BbdLine::processPair (BbdLine& first, BbdLine& second, const float* input, const float* firstRatios,
                            const float* secondRatios, float* firstOutput, float* secondOutput, int count) noexcept
 {
+#if KELVRA_BLOCK_LOOPS
+    const bool sharedInput = &first != &second && first.inputCoefs != nullptr && first.outputCoefs != nullptr
+                             && second.outputCoefs != nullptr && first.inputCoefs == second.inputCoefs
+                             && first.inputCoefs->steps == first.outputCoefs->steps
+                             && second.inputCoefs->steps == second.outputCoefs->steps
+                             && std::memcmp (&first.inputState, &second.inputState, sizeof (first.inputState)) == 0;
+    if (sharedInput && blockLoopsAvailable())
+    {
+        BbdLine* const lines[] { &first, &second };
+        const float* const ratios[] { firstRatios, secondRatios };
+        float* const outputs[] { firstOutput, secondOutput };
+        BbdChunkRunner<2>::runChunks (lines, input, ratios, outputs, count);
+        return;
+    }
+#endif
+
     first.processBlock (input, firstRatios, firstOutput, count);
     second.processBlock (input, secondRatios, secondOutput, count);
 }
-#endif
