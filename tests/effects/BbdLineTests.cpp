@@ -1,5 +1,6 @@
 #include "engine/effects/BbdLine.h"
 
+#include "tests/effects/FloatBits.h"
 #include "tests/effects/TestNoise.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -323,13 +322,6 @@ std::vector<float> inBlocks (BbdLine& line, const std::vector<float>& input, con
     }
     return out;
 }
-
-std::vector<std::uint32_t> bits (const std::vector<float>& v)
-{
-    std::vector<std::uint32_t> b (v.size());
-    std::memcpy (b.data(), v.data(), v.size() * sizeof (float));
-    return b;
-}
 } // namespace
 
 TEST (BbdLine, BlockProcessingMatchesProcessBitForBit)
@@ -364,12 +356,12 @@ TEST (BbdLine, BlockProcessingMatchesProcessBitForBit)
             block.setup (fs);
             const auto expected = perSample (reference, input, c.ratios);
             const auto actual = inBlocks (block, input, c.ratios, lengths);
-            ASSERT_EQ (bits (actual), bits (expected)) << c.name << ", first block " << lengths.front();
+            ASSERT_EQ (bitPatterns (actual), bitPatterns (expected)) << c.name << ", first block " << lengths.front();
 
             // Both lines are left in the same state: they go on alike.
             const auto tail = noise (700, 13, 0.5f);
             const auto tailRatios = sweptRatios (700, fs, 1.54e-3, 5.15e-3, 40.0);
-            ASSERT_EQ (bits (perSample (block, tail, tailRatios)), bits (perSample (reference, tail, tailRatios)))
+            ASSERT_EQ (bitPatterns (perSample (block, tail, tailRatios)), bitPatterns (perSample (reference, tail, tailRatios)))
                 << c.name << ", first block " << lengths.front();
         }
 }
@@ -399,7 +391,7 @@ TEST (BbdLine, BlockProcessingRunsInPlaceAndMixesWithProcess)
         mixed.processBlock (buffer.data() + start, ratios.data() + start, buffer.data() + start, static_cast<int> (n));
         start += n;
     }
-    EXPECT_EQ (bits (buffer), bits (expected));
+    EXPECT_EQ (bitPatterns (buffer), bitPatterns (expected));
 }
 
 TEST (BbdLine, PairProcessingMatchesEachLineOnItsOwn)
@@ -435,8 +427,8 @@ TEST (BbdLine, PairProcessingMatchesEachLineOnItsOwn)
                                   outFirst.data() + start, outSecond.data() + start, static_cast<int> (count));
             start += count;
         }
-        EXPECT_EQ (bits (outFirst), bits (expectedFirst)) << "same history " << sameHistory;
-        EXPECT_EQ (bits (outSecond), bits (expectedSecond)) << "same history " << sameHistory;
+        EXPECT_EQ (bitPatterns (outFirst), bitPatterns (expectedFirst)) << "same history " << sameHistory;
+        EXPECT_EQ (bitPatterns (outSecond), bitPatterns (expectedSecond)) << "same history " << sameHistory;
     }
 }
 

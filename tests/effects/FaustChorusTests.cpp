@@ -1,12 +1,11 @@
 #include "tests/effects/EffectProbes.h"
+#include "tests/effects/FloatBits.h"
 #include "tests/effects/TestNoise.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <cstring>
 #include <vector>
 
 namespace
@@ -271,13 +270,6 @@ struct ReferenceChorus
     float fade = 0, leftBase = 0, leftTop = 0, rate = 0, lfoPhase = 0, rightBase = 0, rightTop = 0, j = 0;
     BbdLine left, right;
 };
-
-std::vector<std::uint32_t> bitPatterns (const std::vector<float>& v)
-{
-    std::vector<std::uint32_t> b (v.size());
-    std::memcpy (b.data(), v.data(), v.size() * sizeof (float));
-    return b;
-}
 } // namespace
 
 TEST (FaustChorus, ComputeMatchesTheSampleBySampleAlgorithmBitForBit)
