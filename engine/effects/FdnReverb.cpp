@@ -182,11 +182,15 @@ inline void cubicReads (const float* data, int size, const float* positions, flo
 // Writes `count` values into a ring from `start` on; returns the next position.
 inline int writeRun (std::vector<float>& ring, int start, const float* values, int count) noexcept
 {
+    // Short runs: a plain loop beats a call to memmove.
     const int size = static_cast<int> (ring.size());
-    const int first = std::min (count, size - start);
-    std::copy (values, values + first, ring.begin() + start);
-    std::copy (values + first, values + count, ring.begin());
-    return count - first > 0 ? count - first : (start + count == size ? 0 : start + count);
+    int position = start;
+    for (int n = 0; n < count; ++n)
+    {
+        ring[static_cast<size_t> (position)] = values[n];
+        position = position + 1 == size ? 0 : position + 1;
+    }
+    return position;
 }
 
 // The all-pass's read offset behind its write position: base delay plus the

@@ -79,10 +79,12 @@ inline void transpose (Float8 (&rows)[width]) noexcept
 
 inline bool allTrue (Int8 mask) noexcept
 {
-    int all = -1;
-    for (int k = 0; k < width; ++k)
-        all &= mask[k];
-    return all != 0;
+    // Folded in halves by shuffles rather than lane by lane.
+    auto all = (Float8) mask;
+    all = (Float8) ((Int8) all & (Int8) shuffle<4, 5, 6, 7, 0, 1, 2, 3> (all, all));
+    all = (Float8) ((Int8) all & (Int8) shuffle<2, 3, 0, 1, 6, 7, 4, 5> (all, all));
+    all = (Float8) ((Int8) all & (Int8) shuffle<1, 0, 3, 2, 5, 4, 7, 6> (all, all));
+    return ((Int8) all)[0] != 0;
 }
 } // namespace quor::lanes
 #endif
