@@ -180,17 +180,24 @@ inline void cubicReads (const float* data, int size, const float* positions, flo
 #endif
 
 // Writes `count` values into a ring from `start` on; returns the next position.
+inline void copyFloats (float* destination, const float* source, int count) noexcept
+{
+    int n = 0;
+#if KELVRA_FLOAT_LANES
+    for (; n + lanes::width <= count; n += lanes::width)
+        lanes::store (destination + n, lanes::load (source + n));
+#endif
+    for (; n < count; ++n)
+        destination[n] = source[n];
+}
+
 inline int writeRun (std::vector<float>& ring, int start, const float* values, int count) noexcept
 {
-    // Short runs: a plain loop beats a call to memmove.
     const int size = static_cast<int> (ring.size());
-    int position = start;
-    for (int n = 0; n < count; ++n)
-    {
-        ring[static_cast<size_t> (position)] = values[n];
-        position = position + 1 == size ? 0 : position + 1;
-    }
-    return position;
+    const int first = std::min (count, size - start);
+    copyFloats (ring.data() + start, values, first);
+    copyFloats (ring.data(), values + first, count - first);
+    return start + count < size ? start + count : start + count - size;
 }
 
 // The all-pass's read offset behind its write position: base delay plus the
