@@ -562,6 +562,29 @@ void FdnReverb::updateParameters()
     dirty.store (false);
 }
 
+// The output section, the pre-delay and the output filters, for one sample of
+// the taps' sum.
+KELVRA_INTO_LANE_LOOP float FdnReverb::outputChain (float tapSum) noexcept
+{
+    float o;
+    outputSection.process (&tapSum, &o);
+
+    if (preDelaySamples > 0)
+    {
+        const int size = static_cast<int> (preDelay.size());
+        preDelay[static_cast<size_t> (preDelayWritePos)] = o;
+        int readPos = preDelayWritePos - preDelaySamples;
+        if (readPos < 0)
+            readPos += size;
+        o = preDelay[static_cast<size_t> (readPos)];
+        if (++preDelayWritePos == size)
+            preDelayWritePos = 0;
+    }
+
+    o = highPass.processSample (0, o);
+    return lowPass.processSample (0, o);
+}
+
 KELVRA_LANE_LOOP FdnReverb::Output FdnReverb::process (float input) noexcept
 {
     if (lines[0].empty())
@@ -622,25 +645,7 @@ KELVRA_LANE_LOOP FdnReverb::Output FdnReverb::process (float input) noexcept
             lineWriteIndex[i] = 0;
     }
 
-    float o;
-    outputSection.process (&sum, &o);
-
-    if (preDelaySamples > 0)
-    {
-        const int size = static_cast<int> (preDelay.size());
-        preDelay[static_cast<size_t> (preDelayWritePos)] = o;
-        int readPos = preDelayWritePos - preDelaySamples;
-        if (readPos < 0)
-            readPos += size;
-        o = preDelay[static_cast<size_t> (readPos)];
-        if (++preDelayWritePos == size)
-            preDelayWritePos = 0;
-    }
-
-    o = highPass.processSample (0, o);
-    o = lowPass.processSample (0, o);
-
-    return { o, dry * gIn, gOut };
+    return { outputChain (sum), dry * gIn, gOut };
 }
 
 int FdnReverb::chunkLengthLimit() const noexcept
@@ -823,23 +828,7 @@ KELVRA_INTO_LANE_LOOP void FdnReverb::processChunk (const float* input, float* w
         for (size_t i = 0; i < lineCount; ++i)
             s.lineIn[i][n] = filtered[i] + s.diffused[n];
 
-        float o;
-        outputSection.process (&s.tapSum[n], &o);
-
-        if (preDelaySamples > 0)
-        {
-            const int size = static_cast<int> (preDelay.size());
-            preDelay[static_cast<size_t> (preDelayWritePos)] = o;
-            int readPos = preDelayWritePos - preDelaySamples;
-            if (readPos < 0)
-                readPos += size;
-            o = preDelay[static_cast<size_t> (readPos)];
-            if (++preDelayWritePos == size)
-                preDelayWritePos = 0;
-        }
-
-        o = highPass.processSample (0, o);
-        wet[n] = lowPass.processSample (0, o);
+        wet[n] = outputChain (s.tapSum[n]);
     }
 
     // The line all-passes, and their results into the lines.

@@ -188,6 +188,7 @@ private:
 
     struct LineSweep;
     int chunkLengthLimit() const noexcept;
+    float outputChain (float tapSum) noexcept;
     void processChunk (const float* input, float* wet, int count) noexcept;
 
     void store (std::atomic<float>& setting, float value);
