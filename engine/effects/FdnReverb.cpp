@@ -681,6 +681,13 @@ KELVRA_LANE_LOOP void FdnReverb::processBlock (const float* input, float* wet, i
         return;
     }
 
+    if (! lanes::areNative())
+    {
+        for (int n = 0; n < count; ++n)
+            wet[n] = process (input[n]).wet;
+        return;
+    }
+
     if (dirty.load())
         updateParameters();
 

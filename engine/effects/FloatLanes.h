@@ -77,6 +77,17 @@ inline void transpose (Float8 (&rows)[width]) noexcept
     }
 }
 
+// Whether eight lanes are one vector register here: x86-64 processors without
+// AVX2 split them into halves and run lane code slower than scalar code.
+inline bool areNative() noexcept
+{
+ #if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports ("avx2");
+ #else
+    return true;
+ #endif
+}
+
 inline bool allTrue (Int8 mask) noexcept
 {
     // Folded in halves by shuffles rather than lane by lane.
