@@ -254,12 +254,13 @@ struct AllpassSweep
 };
 
 // Eight samples of lane values (block[j] for sample n0 + j) stored by lane:
-// lane k goes to rows[first + k][n0 ...], for the `used` lanes.
-inline void storeByLane (lanes::Float8 (&block)[lanes::width], float (*rows)[FdnReverb::maxChunk], size_t first, size_t used, int n0) noexcept
+// lane k goes to rows[k][n0 ...] where rows[k] is not null.
+inline void storeByLane (lanes::Float8 (&block)[lanes::width], float* const (&rows)[lanes::width], int n0) noexcept
 {
     lanes::transpose (block);
-    for (size_t k = 0; k < used; ++k)
-        lanes::store (rows[first + k] + n0, block[k]);
+    for (int k = 0; k < lanes::width; ++k)
+        if (auto* row = rows[k])
+            lanes::store (row + n0, block[k]);
 }
 #endif
 } // namespace
@@ -706,7 +707,11 @@ KELVRA_LANE_LOOP void FdnReverb::processBlock (const float* input, float* wet, i
 
 #if KELVRA_FLOAT_LANES
 // The lines' modulated read positions, up to eight lines side by side, as
-// AllpassSweep does for the all-passes.
+// AllpassSweep does for the all-passes. With diffusers, the four input
+// diffusers take the four lanes after the lines and share the lines' two sine
+// evaluations: theirs are of 1.23 x phase and of the phase (each plus their
+// phase offset of 0), and each diffuser's phase runs in both phase vectors.
+template <bool withDiffusers>
 struct FdnReverb::LineSweep
 {
     LineSweep (const FdnReverb& reverb, size_t first, size_t used) : depth (reverb.current.modDepth)
@@ -722,11 +727,41 @@ struct FdnReverb::LineSweep
             starts[k] = reverb.lineWriteIndex[i];
             sizes[k] = static_cast<int> (reverb.lines[i].size());
         }
+
+        if constexpr (withDiffusers)
+        {
+            const auto& diffusers = reverb.inputDiffusers;
+            for (size_t d = 0; d < static_cast<size_t> (numInputDiffusers); ++d)
+            {
+                const size_t k = used + d;
+                isDiffuser[k] = -1;
+                modulated |= diffusers.depth[d] != 0.0f;
+                phase1[k] = phase2[k] = diffusers.lfoPhase[d];
+                increment1[k] = increment2[k] = diffusers.lfoRate[d] / diffusers.sampleRate;
+                diffuserDepths[k] = diffusers.depth[d];
+                diffuserDelays[k] = diffusers.delay[d];
+                starts[k] = diffusers.writePos[d];
+                sizes[k] = static_cast<int> (diffusers.buffers[d].size());
+            }
+        }
     }
 
     lanes::Float8 next (int n, int count) noexcept
     {
-        const lanes::Float8 mod = (0.75f * fastSineOf (phase1) + 0.25f * fastSineOf (phase2)) * depth;
+        lanes::Float8 offset;
+        if constexpr (withDiffusers)
+        {
+            const lanes::Float8 first = fastSineOf (lanes::select (isDiffuser, 1.23f * phase1 + 0.0f, phase1));
+            const lanes::Float8 second = fastSineOf (lanes::select (isDiffuser, phase2 + 0.0f, phase2));
+            const lanes::Float8 lineOffset = delays + (0.75f * first + 0.25f * second) * depth;
+            const lanes::Float8 diffuserOffset = modulated ? (0.3f * first + 0.7f * second) * diffuserDepths + diffuserDelays : diffuserDelays;
+            offset = lanes::select (isDiffuser, diffuserOffset, lineOffset);
+        }
+        else
+        {
+            offset = delays + (0.75f * fastSineOf (phase1) + 0.25f * fastSineOf (phase2)) * depth;
+        }
+
         phase1 = wrapPhase (phase1 + increment1);
         phase2 = wrapPhase (phase2 + increment2);
         if (n + 1 == count)
@@ -734,11 +769,14 @@ struct FdnReverb::LineSweep
             phaseAtEnd1 = phase1;
             phaseAtEnd2 = phase2;
         }
-        return lanes::toFloat (ringIndices (starts, n, sizes)) - (delays + mod);
+        return lanes::toFloat (ringIndices (starts, n, sizes)) - offset;
     }
 
     float depth;
-    lanes::Float8 phase1 {}, phase2 {}, increment1 {}, increment2 {}, delays {}, phaseAtEnd1 {}, phaseAtEnd2 {};
+    bool modulated = false;
+    lanes::Int8 isDiffuser {};
+    lanes::Float8 phase1 {}, phase2 {}, increment1 {}, increment2 {}, delays {}, diffuserDepths {}, diffuserDelays {};
+    lanes::Float8 phaseAtEnd1 {}, phaseAtEnd2 {};
     lanes::Int8 starts {}, sizes = lanes::Int8 {} + (1 << 30);
 };
 
@@ -758,39 +796,53 @@ KELVRA_INTO_LANE_LOOP void FdnReverb::processChunk (const float* input, float* w
     // the signal: the input diffusers', the lines' and the line all-passes'.
     // Their LFO chains run side by side.
     constexpr size_t high = lanes::width, highLanes = lineCount - lanes::width;
-    AllpassSweep diffuserSweep (inputDiffusers, 0, static_cast<size_t> (numInputDiffusers));
+    constexpr auto numDiffusers = static_cast<size_t> (numInputDiffusers);
+    static_assert (highLanes + numDiffusers == lanes::width);
     AllpassSweep allpassSweepLow (lineAllpasses, 0, high), allpassSweepHigh (lineAllpasses, high, highLanes);
-    LineSweep lineSweepLow (*this, 0, high), lineSweepHigh (*this, high, highLanes);
+    LineSweep<false> lineSweepLow (*this, 0, high);
+    LineSweep<true> lineSweepHigh (*this, high, highLanes);
+
+    float* lineRowsLow[lanes::width] {};
+    float* lineRowsHigh[lanes::width] {};
+    float* allpassRowsLow[lanes::width] {};
+    float* allpassRowsHigh[lanes::width] {};
+    for (size_t k = 0; k < high; ++k)
+    {
+        lineRowsLow[k] = s.linePositions[k];
+        allpassRowsLow[k] = s.allpassPositions[k];
+    }
+    for (size_t k = 0; k < highLanes; ++k)
+    {
+        lineRowsHigh[k] = s.linePositions[high + k];
+        allpassRowsHigh[k] = s.allpassPositions[high + k];
+    }
+    for (size_t d = 0; d < numDiffusers; ++d)
+        lineRowsHigh[highLanes + d] = s.diffuserPositions[d];
 
     for (int n0 = 0; n0 < padded; n0 += lanes::width)
     {
-        lanes::Float8 diffuserBlock[lanes::width], allpassLow[lanes::width], allpassHigh[lanes::width];
-        lanes::Float8 lineLow[lanes::width], lineHigh[lanes::width];
+        lanes::Float8 allpassLow[lanes::width], allpassHigh[lanes::width], lineLow[lanes::width], lineHigh[lanes::width];
         for (int j = 0; j < lanes::width; ++j)
         {
-            diffuserBlock[j] = diffuserSweep.next (n0 + j, count);
             allpassLow[j] = allpassSweepLow.next (n0 + j, count);
             allpassHigh[j] = allpassSweepHigh.next (n0 + j, count);
             lineLow[j] = lineSweepLow.next (n0 + j, count);
             lineHigh[j] = lineSweepHigh.next (n0 + j, count);
         }
-        storeByLane (diffuserBlock, s.diffuserPositions, 0, static_cast<size_t> (numInputDiffusers), n0);
-        storeByLane (allpassLow, s.allpassPositions, 0, high, n0);
-        storeByLane (allpassHigh, s.allpassPositions, high, highLanes, n0);
-        storeByLane (lineLow, s.linePositions, 0, high, n0);
-        storeByLane (lineHigh, s.linePositions, high, highLanes, n0);
+        storeByLane (allpassLow, allpassRowsLow, n0);
+        storeByLane (allpassHigh, allpassRowsHigh, n0);
+        storeByLane (lineLow, lineRowsLow, n0);
+        storeByLane (lineHigh, lineRowsHigh, n0);
     }
 
-    for (size_t k = 0; k < static_cast<size_t> (numInputDiffusers); ++k)
-        inputDiffusers.lfoPhase[k] = diffuserSweep.phaseAtEnd[k];
+    for (size_t d = 0; d < numDiffusers; ++d)
+        inputDiffusers.lfoPhase[d] = lineSweepHigh.phaseAtEnd1[highLanes + d];
     for (size_t k = 0; k < lineCount; ++k)
     {
-        const auto& allpasses = k < high ? allpassSweepLow : allpassSweepHigh;
-        const auto& lineSweep = k < high ? lineSweepLow : lineSweepHigh;
         const auto lane = k < high ? k : k - high;
-        lineAllpasses.lfoPhase[k] = allpasses.phaseAtEnd[lane];
-        lfoPhase1[k] = lineSweep.phaseAtEnd1[lane];
-        lfoPhase2[k] = lineSweep.phaseAtEnd2[lane];
+        lineAllpasses.lfoPhase[k] = (k < high ? allpassSweepLow : allpassSweepHigh).phaseAtEnd[lane];
+        lfoPhase1[k] = k < high ? lineSweepLow.phaseAtEnd1[lane] : lineSweepHigh.phaseAtEnd1[lane];
+        lfoPhase2[k] = k < high ? lineSweepLow.phaseAtEnd2[lane] : lineSweepHigh.phaseAtEnd2[lane];
     }
 
     // The input diffusers in series, each over the whole chunk.

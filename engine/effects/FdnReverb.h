@@ -186,6 +186,7 @@ private:
         float reflected[maxChunk][lineCount];
     };
 
+    template <bool withDiffusers>
     struct LineSweep;
     int chunkLengthLimit() const noexcept;
     float outputChain (float tapSum) noexcept;
