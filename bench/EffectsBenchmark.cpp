@@ -95,16 +95,21 @@ void BM_ReverbBlock (benchmark::State& state)
     const auto source = noiseBlock();
     std::vector<float> out (blockSize);
     const juce::ScopedNoDenormals noDenormals;  // as in the processor
+    const bool sampleBySample = state.range (0) != 0;
     for (auto _ : state)
     {
-        for (int i = 0; i < blockSize; ++i)
-            out[static_cast<size_t> (i)] = reverb.process (source[static_cast<size_t> (i)]).wet;
+        if (sampleBySample)
+            for (int i = 0; i < blockSize; ++i)
+                out[static_cast<size_t> (i)] = reverb.process (source[static_cast<size_t> (i)]).wet;
+        else
+            reverb.processBlock (source.data(), out.data(), blockSize);
         benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
-BENCHMARK (BM_ReverbBlock)->Unit (benchmark::kMicrosecond);
+// 0: processBlock, 1: process sample by sample.
+BENCHMARK (BM_ReverbBlock)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -353,26 +353,36 @@ void KelvraAudioProcessor::renderReverb (juce::AudioBuffer<float>& buffer)
     float* right = numChannels >= 2 ? buffer.getWritePointer (1) : nullptr;
     const auto delayLength = static_cast<int> (widthDelay.size());
 
-    for (int i = 0; i < numSamples; ++i)
+    // The reverb works a run of samples at a time; its input at each sample is
+    // read before the wet signal is added there.
+    constexpr int runLength = 256;
+    float input[runLength], wet[runLength];
+    for (int start = 0; start < numSamples; start += runLength)
     {
-        const float x = right != nullptr ? (left[i] + right[i]) * 0.5f : left[i];
-        const float wet = reverb.process (x).wet * reverbMix;
+        const int length = juce::jmin (runLength, numSamples - start);
+        for (int i = 0; i < length; ++i)
+            input[i] = right != nullptr ? (left[start + i] + right[start + i]) * 0.5f : left[start + i];
 
-        if (right != nullptr)
+        reverb.processBlock (input, wet, length);
+
+        for (int i = 0; i < length; ++i)
         {
-            float delayed = 0.0f;
-            if (delayLength > 0)
+            const float w = wet[i] * reverbMix;
+            if (right != nullptr)
             {
-                auto& slot = widthDelay[static_cast<size_t> (widthDelayIndex)];
-                delayed = slot;
-                slot = wet;
-                if (++widthDelayIndex >= delayLength)
-                    widthDelayIndex = 0;
+                float delayed = 0.0f;
+                if (delayLength > 0)
+                {
+                    auto& slot = widthDelay[static_cast<size_t> (widthDelayIndex)];
+                    delayed = slot;
+                    slot = w;
+                    if (++widthDelayIndex >= delayLength)
+                        widthDelayIndex = 0;
+                }
+                right[start + i] += delayed;
             }
-            right[i] += delayed;
+            left[start + i] += w;
         }
-
-        left[i] += wet;
     }
 }
 

@@ -16,8 +16,7 @@ void Delay::prepare (float newSampleRate)
         return;
 
     sampleRate = newSampleRate;
-    const float slots = std::round (sampleRate * maxDelayTime + 1.0f);
-    buffer.resize (slots > 0.0f && std::isfinite (slots) ? static_cast<size_t> (slots) : 1);
+    buffer.resize (delaySlotsFor (sampleRate, maxDelayTime));
 }
 
 float Delay::getDelayedSample()

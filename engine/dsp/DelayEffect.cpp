@@ -58,7 +58,7 @@ void DelayEffect::prepare (float newSampleRate)
         return;
 
     sampleRate = newSampleRate;
-    const auto slots = static_cast<size_t> (std::round (sampleRate * maxDelayTime + 1.0f));
+    const auto slots = delaySlotsFor (sampleRate, maxDelayTime);
     for (size_t c = 0; c < channels.size(); ++c)
     {
         auto& ch = channels[c];

@@ -8,6 +8,20 @@
 
 namespace quor
 {
+// The slots a delay line needs for delays of up to `seconds` at `sampleRate`
+// (one more than the delay in samples): at least 1, and at most
+// maxDelaySlots (about 5.8 minutes at 48 kHz), so that an absurd delay time
+// cannot ask for more memory than exists.
+constexpr size_t maxDelaySlots = size_t { 1 } << 24;
+
+inline size_t delaySlotsFor (float sampleRate, float seconds) noexcept
+{
+    const float slots = std::round (sampleRate * seconds + 1.0f);
+    if (! (slots >= 1.0f))
+        return 1;
+    return slots < static_cast<float> (maxDelaySlots) ? static_cast<size_t> (slots) : maxDelaySlots;
+}
+
 // Circular sample store with a power-of-two size and a linearly interpolated
 // fractional read. An empty buffer reads 0 and ignores writes.
 template <typename Sample>

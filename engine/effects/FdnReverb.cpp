@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+
 // The per-sample work gets a second build for processors with AVX2 (picked at
 // load time), where the loops over the lanes run eight floats wide. No FMA and
 // no reordered sums: the results stay the same on every processor.
@@ -52,27 +53,33 @@ float decibelsToGain (float dB)
     return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB * 0.05f);
 }
 
-// The selects below choose between constants, so loops over lanes vectorise.
-inline float wrapPhase (float phase) noexcept
+// Written once for a float or for lanes of floats; the selects choose between
+// constants, so loops over lanes stay vectorised.
+template <typename T>
+inline T wrapPhase (T phase) noexcept
 {
-    phase -= phase >= 1.0f ? 1.0f : 0.0f;
-    return phase + (phase < 0.0f ? 1.0f : 0.0f);
+    // x - 0 is x, while x + 0 turns -0 into +0: the same values as subtracting
+    // and adding selected constants, with a shorter dependency chain.
+    phase = lanes::select (phase >= 1.0f, phase - 1.0f, phase);
+    return lanes::select (phase < 0.0f, phase + 1.0f, phase + 0.0f);
 }
 
 // Brings a read position into [0, size) by adding or subtracting the size once;
 // a position further out (only absurd modulation depths get there) reads 0.
-inline float wrapPosition (float r, float size) noexcept
+template <typename T>
+inline T wrapPosition (T r, T size) noexcept
 {
-    r += r < 0.0f ? size : 0.0f;
-    r -= r >= size ? size : 0.0f;
-    return (r >= 0.0f) & (r < size) ? r : 0.0f;
+    r += lanes::select (r < 0.0f, size, T {} + 0.0f);
+    r -= lanes::select (r >= size, size, T {} + 0.0f);
+    return lanes::select ((r >= 0.0f) & (r < size), r, T {} + 0.0f);
 }
 
-inline float catmullRom (float ym1, float y0, float y1, float y2, float f) noexcept
+template <typename T>
+inline T catmullRom (T ym1, T y0, T y1, T y2, T f) noexcept
 {
-    const float c1 = 0.5f * (y1 - ym1);
-    const float c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
-    const float c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
+    const T c1 = 0.5f * (y1 - ym1);
+    const T c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
+    const T c3 = 1.5f * (y0 - y1) + 0.5f * (y2 - ym1);
     return ((c3 * f + c2) * f + c1) * f + y0;
 }
 
@@ -91,10 +98,10 @@ inline Neighbours neighboursAt (const float* data, int size, int i) noexcept
 
 inline float cubicAt (const float* data, int size, float r) noexcept
 {
-    const float position = wrapPosition (r, static_cast<float> (size));
+    const float position = wrapPosition<float> (r, static_cast<float> (size));
     const int i = static_cast<int> (position);
     const auto n = neighboursAt (data, size, i);
-    return catmullRom (n.ym1, n.y0, n.y1, n.y2, position - static_cast<float> (i));
+    return catmullRom<float> (n.ym1, n.y0, n.y1, n.y2, position - static_cast<float> (i));
 }
 
 // Cubic reads of N ring buffers at once, one position each. The position and
@@ -106,7 +113,7 @@ inline void readCubicLanes (const std::array<std::vector<float>, N>& buffers, co
     float fraction[N];
     for (size_t i = 0; i < N; ++i)
     {
-        const float r = wrapPosition (positions[i], sizes[i]);
+        const float r = wrapPosition<float> (positions[i], sizes[i]);
         index[i] = static_cast<int> (r);
         fraction[i] = r - static_cast<float> (index[i]);
     }
@@ -122,17 +129,140 @@ inline void readCubicLanes (const std::array<std::vector<float>, N>& buffers, co
     }
 
     for (size_t i = 0; i < N; ++i)
-        out[i] = catmullRom (ym1[i], y0[i], y1[i], y2[i], fraction[i]);
+        out[i] = catmullRom<float> (ym1[i], y0[i], y1[i], y2[i], fraction[i]);
+}
+
+#if KELVRA_FLOAT_LANES
+// Work per chunk in runs of eight samples; a chunk's arrays hold whole runs,
+// and the lanes past its end compute values that are never used.
+constexpr int runsIn (int count) noexcept { return (count + lanes::width - 1) / lanes::width; }
+
+// Cubic reads of one ring buffer at a chunk of positions, each as cubicAt
+// gives it. Runs of eight consecutive indices clear of the buffer's ends (the
+// usual case, as read positions move with the write position) lanes::load
+// contiguously.
+inline void cubicReads (const float* data, int size, const float* positions, float* out, int count) noexcept
+{
+    const lanes::Float8 sizes = lanes::splat (static_cast<float> (size));
+    const lanes::Int8 steps { 0, 1, 2, 3, 4, 5, 6, 7 };
+
+    for (int run = 0; run < runsIn (count); ++run)
+    {
+        const int n = run * lanes::width;
+        const lanes::Float8 r = wrapPosition (lanes::load (positions + n), sizes);
+        const lanes::Int8 index = lanes::truncate (r);
+        const lanes::Float8 fraction = r - lanes::toFloat (index);
+
+        const int base = index[0];
+        lanes::Float8 ym1, y0, y1, y2;
+        if (base >= 1 && base + lanes::width + 1 < size && lanes::allTrue (index == base + steps))
+        {
+            ym1 = lanes::load (data + base - 1);
+            y0 = lanes::load (data + base);
+            y1 = lanes::load (data + base + 1);
+            y2 = lanes::load (data + base + 2);
+        }
+        else
+        {
+            for (int k = 0; k < lanes::width; ++k)
+            {
+                const auto v = neighboursAt (data, size, index[k]);
+                ym1[k] = v.ym1;
+                y0[k] = v.y0;
+                y1[k] = v.y1;
+                y2[k] = v.y2;
+            }
+        }
+        lanes::store (out + n, catmullRom (ym1, y0, y1, y2, fraction));
+    }
+}
+
+#endif
+
+// Writes `count` values into a ring from `start` on; returns the next position.
+inline void copyFloats (float* destination, const float* source, int count) noexcept
+{
+    int n = 0;
+#if KELVRA_FLOAT_LANES
+    for (; n + lanes::width <= count; n += lanes::width)
+        lanes::store (destination + n, lanes::load (source + n));
+#endif
+    for (; n < count; ++n)
+        destination[n] = source[n];
+}
+
+inline int writeRun (std::vector<float>& ring, int start, const float* values, int count) noexcept
+{
+    const int size = static_cast<int> (ring.size());
+    const int first = std::min (count, size - start);
+    copyFloats (ring.data() + start, values, first);
+    copyFloats (ring.data(), values + first, count - first);
+    return start + count < size ? start + count : start + count - size;
 }
 
 // The all-pass's read offset behind its write position: base delay plus the
 // two-sine sweep.
-inline float allpassOffset (float lfoPhase, float phaseOffset, float depth, float delay) noexcept
+template <typename T>
+inline T allpassOffset (T lfoPhase, float phaseOffset, T depth, T delay) noexcept
 {
-    const float s1 = fastSine (1.23f * lfoPhase + phaseOffset);
-    const float s0 = fastSine (lfoPhase + phaseOffset);
+    const T s1 = fastSineOf (1.23f * lfoPhase + phaseOffset);
+    const T s0 = fastSineOf (lfoPhase + phaseOffset);
     return (0.3f * s1 + 0.7f * s0) * depth + delay;
 }
+
+#if KELVRA_FLOAT_LANES
+inline lanes::Int8 ringIndices (lanes::Int8 starts, int n, lanes::Int8 sizes) noexcept
+{
+    const lanes::Int8 w = starts + n;
+    return w < sizes ? w : w - sizes;
+}
+
+// The read positions of up to eight swept all-passes side by side, sample by
+// sample (lanes past the used ones sweep nothing); the LFO phases after the
+// chunk's last sample are kept aside, as the chunk is worked in whole runs.
+struct AllpassSweep
+{
+    template <typename Allpasses>
+    AllpassSweep (const Allpasses& allpasses, size_t first, size_t used)
+    {
+        for (const float d : allpasses.depth)
+            modulated |= d != 0.0f;
+        for (size_t k = 0; k < used; ++k)
+        {
+            const size_t i = first + k;
+            phase[k] = allpasses.lfoPhase[i];
+            increment[k] = allpasses.lfoRate[i] / allpasses.sampleRate;
+            depths[k] = allpasses.depth[i];
+            delays[k] = allpasses.delay[i];
+            starts[k] = allpasses.writePos[i];
+            sizes[k] = static_cast<int> (allpasses.buffers[i].size());
+        }
+    }
+
+    lanes::Float8 next (int n, int count) noexcept
+    {
+        const lanes::Float8 offset = modulated ? allpassOffset (phase, 0.0f, depths, delays) : delays;
+        phase = wrapPhase (phase + increment);
+        if (n + 1 == count)
+            phaseAtEnd = phase;
+        return lanes::toFloat (ringIndices (starts, n, sizes)) - offset;
+    }
+
+    lanes::Float8 phase {}, increment {}, depths {}, delays {}, phaseAtEnd {};
+    lanes::Int8 starts {}, sizes = lanes::Int8 {} + (1 << 30);
+    bool modulated = false;
+};
+
+// Eight samples of lane values (block[j] for sample n0 + j) stored by lane:
+// lane k goes to rows[k][n0 ...] where rows[k] is not null.
+inline void storeByLane (lanes::Float8 (&block)[lanes::width], float* const (&rows)[lanes::width], int n0) noexcept
+{
+    lanes::transpose (block);
+    for (int k = 0; k < lanes::width; ++k)
+        if (auto* row = rows[k])
+            lanes::store (row + n0, block[k]);
+}
+#endif
 } // namespace
 
 //==============================================================================
@@ -251,6 +381,26 @@ KELVRA_INTO_LANE_LOOP void FdnReverb::AllpassLanes<N>::tick (const float* input,
             writePos[i] = 0;
     }
 }
+
+#if KELVRA_FLOAT_LANES
+template <size_t N>
+KELVRA_INTO_LANE_LOOP void FdnReverb::AllpassLanes<N>::processLane (size_t i, const float* positions, const float* input, float* output, int count) noexcept
+{
+    auto& b = buffers[i];
+    float delayed[maxChunk], fed[maxChunk];
+    cubicReads (b.data(), static_cast<int> (b.size()), positions, delayed, count);
+
+    const float g = feedback[i];
+    for (int n = 0; n < runsIn (count) * lanes::width; n += lanes::width)
+    {
+        const lanes::Float8 d = lanes::load (delayed + n);
+        const lanes::Float8 v = g * d + lanes::load (input + n);
+        lanes::store (fed + n, v);
+        lanes::store (output + n, d - g * v);
+    }
+    writePos[i] = writeRun (b, writePos[i], fed, count);
+}
+#endif
 
 //==============================================================================
 template <size_t N>
@@ -413,6 +563,29 @@ void FdnReverb::updateParameters()
     dirty.store (false);
 }
 
+// The output section, the pre-delay and the output filters, for one sample of
+// the taps' sum.
+KELVRA_INTO_LANE_LOOP float FdnReverb::outputChain (float tapSum) noexcept
+{
+    float o;
+    outputSection.process (&tapSum, &o);
+
+    if (preDelaySamples > 0)
+    {
+        const int size = static_cast<int> (preDelay.size());
+        preDelay[static_cast<size_t> (preDelayWritePos)] = o;
+        int readPos = preDelayWritePos - preDelaySamples;
+        if (readPos < 0)
+            readPos += size;
+        o = preDelay[static_cast<size_t> (readPos)];
+        if (++preDelayWritePos == size)
+            preDelayWritePos = 0;
+    }
+
+    o = highPass.processSample (0, o);
+    return lowPass.processSample (0, o);
+}
+
 KELVRA_LANE_LOOP FdnReverb::Output FdnReverb::process (float input) noexcept
 {
     if (lines[0].empty())
@@ -473,26 +646,258 @@ KELVRA_LANE_LOOP FdnReverb::Output FdnReverb::process (float input) noexcept
             lineWriteIndex[i] = 0;
     }
 
-    float o;
-    outputSection.process (&sum, &o);
+    return { outputChain (sum), dry * gIn, gOut };
+}
 
-    if (preDelaySamples > 0)
+int FdnReverb::chunkLengthLimit() const noexcept
+{
+    // A read at sample n of a chunk must not touch what samples 0..n-1 wrote:
+    // it has to lie more than the chunk's length (plus the interpolation's
+    // reach) behind the write position, and not so far back that it wraps
+    // round into the newest writes. The sweeps stay within +-1 x depth.
+    float limit = static_cast<float> (maxChunk);
+    const auto fit = [&limit] (float delay, float depth, float size) {
+        const float reach = std::abs (depth) * 1.01f;
+        limit = std::min ({ limit, delay - reach - 4.0f, size - (delay + reach) - 4.0f });
+    };
+
+    for (size_t i = 0; i < lineCount; ++i)
     {
-        const int size = static_cast<int> (preDelay.size());
-        preDelay[static_cast<size_t> (preDelayWritePos)] = o;
-        int readPos = preDelayWritePos - preDelaySamples;
-        if (readPos < 0)
-            readPos += size;
-        o = preDelay[static_cast<size_t> (readPos)];
-        if (++preDelayWritePos == size)
-            preDelayWritePos = 0;
+        fit (static_cast<float> (lineDelays[i]), current.modDepth, lineLengths[i]);
+        fit (lineAllpasses.delay[i], lineAllpasses.depth[i], lineAllpasses.bufferLength);
+    }
+    for (size_t i = 0; i < static_cast<size_t> (numInputDiffusers); ++i)
+        fit (inputDiffusers.delay[i], inputDiffusers.depth[i], inputDiffusers.bufferLength);
+
+    // A single sample is the per-sample order itself.
+    return limit >= 1.0f ? static_cast<int> (limit) : 1;
+}
+
+KELVRA_LANE_LOOP void FdnReverb::processBlock (const float* input, float* wet, int count) noexcept
+{
+#if KELVRA_FLOAT_LANES
+    if (lines[0].empty())
+    {
+        std::fill (wet, wet + std::max (0, count), 0.0f);
+        return;
     }
 
-    o = highPass.processSample (0, o);
-    o = lowPass.processSample (0, o);
+    if (! lanes::areNative())
+    {
+        for (int n = 0; n < count; ++n)
+            wet[n] = process (input[n]).wet;
+        return;
+    }
 
-    return { o, dry * gIn, gOut };
+    if (dirty.load())
+        updateParameters();
+
+    const int chunk = chunkLengthLimit();
+    for (int start = 0; start < count;)
+    {
+        const int length = std::min (chunk, count - start);
+        processChunk (input + start, wet + start, length);
+        start += length;
+    }
+#else
+    for (int n = 0; n < count; ++n)
+        wet[n] = process (input[n]).wet;
+#endif
 }
+
+#if KELVRA_FLOAT_LANES
+// The lines' modulated read positions, up to eight lines side by side, as
+// AllpassSweep does for the all-passes. With diffusers, the four input
+// diffusers take the four lanes after the lines and share the lines' two sine
+// evaluations: theirs are of 1.23 x phase and of the phase (each plus their
+// phase offset of 0), and each diffuser's phase runs in both phase vectors.
+template <bool withDiffusers>
+struct FdnReverb::LineSweep
+{
+    LineSweep (const FdnReverb& reverb, size_t first, size_t used) : depth (reverb.current.modDepth)
+    {
+        for (size_t k = 0; k < used; ++k)
+        {
+            const size_t i = first + k;
+            phase1[k] = reverb.lfoPhase1[i];
+            phase2[k] = reverb.lfoPhase2[i];
+            increment1[k] = reverb.lfoIncrement1[i];
+            increment2[k] = reverb.lfoIncrement2[i];
+            delays[k] = static_cast<float> (reverb.lineDelays[i]);
+            starts[k] = reverb.lineWriteIndex[i];
+            sizes[k] = static_cast<int> (reverb.lines[i].size());
+        }
+
+        if constexpr (withDiffusers)
+        {
+            const auto& diffusers = reverb.inputDiffusers;
+            for (size_t d = 0; d < static_cast<size_t> (numInputDiffusers); ++d)
+            {
+                const size_t k = used + d;
+                isDiffuser[k] = -1;
+                modulated |= diffusers.depth[d] != 0.0f;
+                phase1[k] = phase2[k] = diffusers.lfoPhase[d];
+                increment1[k] = increment2[k] = diffusers.lfoRate[d] / diffusers.sampleRate;
+                diffuserDepths[k] = diffusers.depth[d];
+                diffuserDelays[k] = diffusers.delay[d];
+                starts[k] = diffusers.writePos[d];
+                sizes[k] = static_cast<int> (diffusers.buffers[d].size());
+            }
+        }
+    }
+
+    lanes::Float8 next (int n, int count) noexcept
+    {
+        lanes::Float8 offset;
+        if constexpr (withDiffusers)
+        {
+            const lanes::Float8 first = fastSineOf (lanes::select (isDiffuser, 1.23f * phase1 + 0.0f, phase1));
+            const lanes::Float8 second = fastSineOf (lanes::select (isDiffuser, phase2 + 0.0f, phase2));
+            const lanes::Float8 lineOffset = delays + (0.75f * first + 0.25f * second) * depth;
+            const lanes::Float8 diffuserOffset = modulated ? (0.3f * first + 0.7f * second) * diffuserDepths + diffuserDelays : diffuserDelays;
+            offset = lanes::select (isDiffuser, diffuserOffset, lineOffset);
+        }
+        else
+        {
+            offset = delays + (0.75f * fastSineOf (phase1) + 0.25f * fastSineOf (phase2)) * depth;
+        }
+
+        phase1 = wrapPhase (phase1 + increment1);
+        phase2 = wrapPhase (phase2 + increment2);
+        if (n + 1 == count)
+        {
+            phaseAtEnd1 = phase1;
+            phaseAtEnd2 = phase2;
+        }
+        return lanes::toFloat (ringIndices (starts, n, sizes)) - offset;
+    }
+
+    float depth;
+    bool modulated = false;
+    lanes::Int8 isDiffuser {};
+    lanes::Float8 phase1 {}, phase2 {}, increment1 {}, increment2 {}, delays {}, diffuserDepths {}, diffuserDelays {};
+    lanes::Float8 phaseAtEnd1 {}, phaseAtEnd2 {};
+    lanes::Int8 starts {}, sizes = lanes::Int8 {} + (1 << 30);
+};
+
+KELVRA_INTO_LANE_LOOP void FdnReverb::processChunk (const float* input, float* wet, int count) noexcept
+{
+    auto& s = scratch;
+    const int padded = runsIn (count) * lanes::width;
+
+    for (int n = 0; n < count; ++n)
+    {
+        s.gainedInput[n] = inputGain.getNextValue() * input[n];
+        outputGain.getNextValue();
+        dryRamp.getNextValue();
+    }
+
+    // Every swept read position of the chunk first, as they need nothing of
+    // the signal: the input diffusers', the lines' and the line all-passes'.
+    // Their LFO chains run side by side.
+    constexpr size_t high = lanes::width, highLanes = lineCount - lanes::width;
+    constexpr auto numDiffusers = static_cast<size_t> (numInputDiffusers);
+    static_assert (highLanes + numDiffusers == lanes::width);
+    AllpassSweep allpassSweepLow (lineAllpasses, 0, high), allpassSweepHigh (lineAllpasses, high, highLanes);
+    LineSweep<false> lineSweepLow (*this, 0, high);
+    LineSweep<true> lineSweepHigh (*this, high, highLanes);
+
+    float* lineRowsLow[lanes::width] {};
+    float* lineRowsHigh[lanes::width] {};
+    float* allpassRowsLow[lanes::width] {};
+    float* allpassRowsHigh[lanes::width] {};
+    for (size_t k = 0; k < high; ++k)
+    {
+        lineRowsLow[k] = s.linePositions[k];
+        allpassRowsLow[k] = s.allpassPositions[k];
+    }
+    for (size_t k = 0; k < highLanes; ++k)
+    {
+        lineRowsHigh[k] = s.linePositions[high + k];
+        allpassRowsHigh[k] = s.allpassPositions[high + k];
+    }
+    for (size_t d = 0; d < numDiffusers; ++d)
+        lineRowsHigh[highLanes + d] = s.diffuserPositions[d];
+
+    for (int n0 = 0; n0 < padded; n0 += lanes::width)
+    {
+        lanes::Float8 allpassLow[lanes::width], allpassHigh[lanes::width], lineLow[lanes::width], lineHigh[lanes::width];
+        for (int j = 0; j < lanes::width; ++j)
+        {
+            allpassLow[j] = allpassSweepLow.next (n0 + j, count);
+            allpassHigh[j] = allpassSweepHigh.next (n0 + j, count);
+            lineLow[j] = lineSweepLow.next (n0 + j, count);
+            lineHigh[j] = lineSweepHigh.next (n0 + j, count);
+        }
+        storeByLane (allpassLow, allpassRowsLow, n0);
+        storeByLane (allpassHigh, allpassRowsHigh, n0);
+        storeByLane (lineLow, lineRowsLow, n0);
+        storeByLane (lineHigh, lineRowsHigh, n0);
+    }
+
+    for (size_t d = 0; d < numDiffusers; ++d)
+        inputDiffusers.lfoPhase[d] = lineSweepHigh.phaseAtEnd1[highLanes + d];
+    for (size_t k = 0; k < lineCount; ++k)
+    {
+        const auto lane = k < high ? k : k - high;
+        lineAllpasses.lfoPhase[k] = (k < high ? allpassSweepLow : allpassSweepHigh).phaseAtEnd[lane];
+        lfoPhase1[k] = k < high ? lineSweepLow.phaseAtEnd1[lane] : lineSweepHigh.phaseAtEnd1[lane];
+        lfoPhase2[k] = k < high ? lineSweepLow.phaseAtEnd2[lane] : lineSweepHigh.phaseAtEnd2[lane];
+    }
+
+    // The input diffusers in series, each over the whole chunk.
+    const float* diffuserInput = s.gainedInput;
+    for (size_t i = 0; i < static_cast<size_t> (numInputDiffusers); ++i)
+    {
+        inputDiffusers.processLane (i, s.diffuserPositions[i], diffuserInput, s.diffused, count);
+        diffuserInput = s.diffused;
+    }
+
+    // The modulated line reads.
+    for (size_t i = 0; i < lineCount; ++i)
+        cubicReads (lines[i].data(), static_cast<int> (lines[i].size()), s.linePositions[i], s.lineOut[i], count);
+
+    // Output taps and the Householder reflection, summed in line order.
+    for (int n = 0; n < padded; n += lanes::width)
+    {
+        lanes::Float8 tapSum {}, lineSum {};
+        for (size_t i = 0; i < lineCount; ++i)
+        {
+            const lanes::Float8 out = lanes::load (s.lineOut[i] + n);
+            tapSum += out * tapGains[i][0];
+            lineSum += out;
+        }
+        lanes::store (s.tapSum + n, tapSum);
+
+        const lanes::Float8 mean = lineSum / 6.0f;
+        for (size_t i = 0; i < lineCount; ++i)
+        {
+            const lanes::Float8 reflected = lanes::load (s.lineOut[i] + n) - mean;
+            for (int k = 0; k < lanes::width; ++k)
+                s.reflected[n + k][i] = reflected[k];
+        }
+    }
+
+    // The recursive sections, sample by sample: the loss filters beside the
+    // output chain, which needs nothing of them.
+    for (int n = 0; n < count; ++n)
+    {
+        float filtered[lineCount];
+        lossFilters.process (s.reflected[n], filtered);
+        for (size_t i = 0; i < lineCount; ++i)
+            s.lineIn[i][n] = filtered[i] + s.diffused[n];
+
+        wet[n] = outputChain (s.tapSum[n]);
+    }
+
+    // The line all-passes, and their results into the lines.
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        lineAllpasses.processLane (i, s.allpassPositions[i], s.lineIn[i], s.written, count);
+        lineWriteIndex[i] = writeRun (lines[i], lineWriteIndex[i], s.written, count);
+    }
+}
+#endif
 
 void FdnReverb::reset()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/effects/FloatLanes.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <array>
@@ -11,15 +13,19 @@ struct FdnReverbProbe;
 
 namespace quor
 {
-// sin (2 pi x) for x in cycles, from a parabola with one correction step.
-inline float fastSine (float x) noexcept
+// sin (2 pi x) for x in cycles, from a parabola with one correction step; for
+// a float or for lanes of floats.
+template <typename T>
+inline T fastSineOf (T x) noexcept
 {
-    x -= static_cast<float> (static_cast<int> (x));
-    x += x < 0.0f ? 1.0f : 0.0f;  // a select of constants: loops over lanes stay vectorised
-    const float t = 2.0f * x - 1.0f;
-    const float p = (1.0f - std::abs (t)) * (-4.0f * t);
-    return 0.225f * (p * std::abs (p) - p) + p;
+    x -= lanes::wholePart (x);
+    x += lanes::select (x < 0.0f, T {} + 1.0f, T {} + 0.0f);
+    const T t = 2.0f * x - 1.0f;
+    const T p = (1.0f - lanes::absolute (t)) * (-4.0f * t);
+    return 0.225f * (p * lanes::absolute (p) - p) + p;
 }
+
+inline float fastSine (float x) noexcept { return fastSineOf (x); }
 
 // All-pass diffuser whose delay is swept by two slow sines.
 class ModulatedAllpass
@@ -53,6 +59,7 @@ class FdnReverb
 public:
     static constexpr int numLines = 12;
     static constexpr int numInputDiffusers = 4;
+    static constexpr int maxChunk = 64;  // samples worked per stage at a time
 
     struct Output
     {
@@ -66,6 +73,14 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset();
     Output process (float input) noexcept;
+
+    // The wet results of `process` over `count` samples, bit for bit, worked a
+    // chunk at a time: each delay element runs over the whole chunk on its own,
+    // which is exact while every element's read lies further back than the
+    // chunk is long. The dry and output ramps advance as in `process`; changed
+    // settings are taken at the start of the call.
+    void processBlock (const float* input, float* wet, int count) noexcept;
+
     void updateParameters();
 
     // Each setter stores a finite new value and marks the coefficients dirty;
@@ -134,6 +149,10 @@ private:
         // Both halves for all lanes at once.
         void tick (const float* input, float* output) noexcept;
 
+        // One lane over a chunk, from its read positions: all its reads, then
+        // its feeds and writes.
+        void processLane (size_t i, const float* positions, const float* input, float* output, int count) noexcept;
+
         std::array<std::vector<float>, N> buffers;
         float bufferLength = 0.0f;
         int writePos[N] {};
@@ -151,6 +170,27 @@ private:
         float modRate, modDepth, lowCutHz, highCutHz, diffuserModulation, width;
         float preDelayMs;
     };
+
+    // Per-chunk working arrays, by line and sample.
+    struct ChunkScratch
+    {
+        float gainedInput[maxChunk];
+        float diffused[maxChunk];
+        float tapSum[maxChunk];
+        float diffuserPositions[numInputDiffusers][maxChunk];
+        float linePositions[lineCount][maxChunk];
+        float allpassPositions[lineCount][maxChunk];
+        float lineOut[lineCount][maxChunk];
+        float lineIn[lineCount][maxChunk];
+        float written[maxChunk];
+        float reflected[maxChunk][lineCount];
+    };
+
+    template <bool withDiffusers>
+    struct LineSweep;
+    int chunkLengthLimit() const noexcept;
+    float outputChain (float tapSum) noexcept;
+    void processChunk (const float* input, float* wet, int count) noexcept;
 
     void store (std::atomic<float>& setting, float value);
     float clampCutoff (float hz) const;
@@ -177,6 +217,7 @@ private:
     float lineOut[lineCount] {};
     Settings current {};
     juce::dsp::StateVariableTPTFilter<float> highPass, lowPass;
+    ChunkScratch scratch {};
 
     friend struct ::FdnReverbProbe;
 };

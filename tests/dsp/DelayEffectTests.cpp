@@ -1,3 +1,4 @@
+#include "engine/dsp/Delay.h"
 #include "engine/dsp/DelayEffect.h"
 #include "engine/dsp/DuckingDelay.h"
 #include "engine/dsp/ModulatedDelay.h"
@@ -25,6 +26,24 @@ TEST (DelayEffect, ChannelDefaults)
     EXPECT_EQ (c.smoothingSteps, 0);
     EXPECT_EQ (c.buffer.getSize(), 0u);
     EXPECT_TRUE (c.filters.empty());
+}
+
+// A maximum delay time too long for any memory gets the largest line
+// instead of an overflowing size; the line still works.
+TEST (DelayEffect, AbsurdMaximumDelayTimeGetsTheLargestLine)
+{
+    for (const float maxDelay : { 1.0e35f, 3.0e38f })
+    {
+        quor::DelayEffect fx (1, maxDelay, {}, 1.0f, 1.0f, 0.0f, false);
+        fx.prepare (48000.0f);
+        EXPECT_EQ (fx.getChannel (0).buffer.getSize(), quor::maxDelaySlots) << maxDelay;
+        fx.processSample (0, 0.5f);
+        EXPECT_EQ (fx.getChannel (0).buffer.read (1.0f), 0.5f);
+
+        quor::Delay d (maxDelay, 1.0f, 0.0f, 1.0f, 0.0f);
+        d.prepare (48000.0f);
+        EXPECT_EQ (d.buffer.getSize(), quor::maxDelaySlots) << maxDelay;
+    }
 }
 
 TEST (DelayEffect, WithoutTapsOutputIsDryAndInputIsWritten)

@@ -1,9 +1,12 @@
 #include "tests/effects/EffectProbes.h"
 #include "tests/effects/ProductReverbSettings.h"
+#include "tests/effects/TestNoise.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -315,4 +318,87 @@ TEST (ModulatedAllpass, TickFollowsTheSweptAllpassRecurrence)
 
         ASSERT_NEAR (allpass.tick (x, (float) phaseOffset), d - g * v, 1e-4) << "sample " << n;
     }
+}
+
+namespace
+{
+struct BlockCase
+{
+    const char* name;
+    double sampleRate;
+    void (*setup) (FdnReverb&);
+    void (*change) (FdnReverb&);  // between the first and second half
+};
+
+const BlockCase blockCases[] {
+    { "product settings", 48000.0, [] (FdnReverb& r) { applyProductReverbSettings (r); r.setDecayTime (2.5f); },
+      [] (FdnReverb& r) { r.setDecayTime (0.4f); } },
+    { "modulated diffusers", 44100.0, [] (FdnReverb& r) { r.setDiffuserModulation (1.0f); r.setDamping (40.0f); },
+      [] (FdnReverb& r) { r.setDiffuserModulation (0.0f); r.setWidth (-0.3f); } },
+    // Short delays at a low rate, so chunks are shorter than the longest block.
+    { "low sample rate", 8000.0, [] (FdnReverb& r) { r.setDiffuserModulation (0.7f); },
+      [] (FdnReverb& r) { r.setModDepth (3.0f); } },
+    // Reads that sweep almost through the line: only a few samples per chunk,
+    // then none (a sample at a time).
+    { "deep line modulation", 44100.0, [] (FdnReverb& r) { r.setModDepth (190.0f); r.setModRate (40.0f); },
+      [] (FdnReverb& r) { r.setModDepth (500.0f); } },
+};
+
+// Varying block lengths, so that chunk edges fall anywhere.
+constexpr int blockPattern[] { 1, 64, 65, 37, 256, 2, 1000, 63 };
+} // namespace
+
+TEST (FdnReverb, BlockProcessingEqualsSampleBySampleProcessing)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    for (const auto& c : blockCases)
+    {
+        SCOPED_TRACE (c.name);
+        FdnReverb bySample, byBlock;
+        for (auto* r : { &bySample, &byBlock })
+        {
+            prepare (*r, c.sampleRate);
+            c.setup (*r);
+        }
+
+        auto input = noise (6000, 3, 0.7f);
+        std::fill (input.begin() + 3500, input.end(), 0.0f);  // the tail as well
+        std::vector<float> expected, actual (input.size());
+        for (size_t n = 0; n < input.size(); ++n)
+        {
+            if (n == input.size() / 2)
+                c.change (bySample);
+            expected.push_back (bySample.process (input[n]).wet);
+        }
+
+        size_t start = 0;
+        for (size_t block = 0; start < input.size(); ++block)
+        {
+            auto length = std::min (static_cast<size_t> (blockPattern[block % std::size (blockPattern)]), input.size() - start);
+            if (start < input.size() / 2)
+                length = std::min (length, input.size() / 2 - start);
+            else if (start == input.size() / 2)
+                c.change (byBlock);
+            byBlock.processBlock (input.data() + start, actual.data() + start, static_cast<int> (length));
+            start += length;
+        }
+
+        ASSERT_GT (std::abs (expected[5000]), 0.0f);
+        for (size_t n = 0; n < input.size(); ++n)
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (actual[n]), std::bit_cast<std::uint32_t> (expected[n])) << "sample " << n;
+
+        // Both leave the same ramps behind.
+        const auto a = bySample.process (0.0f), b = byBlock.process (0.0f);
+        EXPECT_EQ (a.dryGain, b.dryGain);
+        EXPECT_EQ (a.outputGain, b.outputGain);
+        EXPECT_EQ (a.wet, b.wet);
+    }
+}
+
+TEST (FdnReverb, BlockProcessingBeforePrepareIsSilent)
+{
+    FdnReverb reverb;
+    std::vector<float> input (100, 1.0f), wet (100, 5.0f);
+    reverb.processBlock (input.data(), wet.data(), 100);
+    EXPECT_TRUE (std::all_of (wet.begin(), wet.end(), [] (float x) { return x == 0.0f; }));
 }
