@@ -306,16 +306,13 @@ KELVRA_TICK_LOOP float BbdLine::process (float input, float clockRatio) noexcept
 // Block processing. Per chunk of samples, one pass runs the clock of each line
 // and the input filter, listing every tick's position and storing the filter
 // state before each sample; the input ticks then run as one flat loop, each
-// writing its bucket into a linear history that continues the ring; last come
-// the output ticks and the output filter, sample by sample. Ticks alternate
+// writing its bucket into a linear history that continues the ring; then the
+// output ticks add into per-sample sums, and last the output filter runs sample
+// by sample. Ticks alternate
 // strictly, so the k-th output tick of a chunk reads the history entry after
 // k input ticks (k + 1 when the chunk starts with an input tick). Each value
 // is computed by the same operations on the same operands as in `process`.
 #if KELVRA_BLOCK_LOOPS
-// The lane vectors never cross a call: every helper below is inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wpsabi"
-
 namespace
 {
 using Lanes = double __attribute__ ((vector_size (BbdFilterCoefs::laneWidth * sizeof (double))));
@@ -739,8 +736,6 @@ struct BbdChunkRunner
         }
     }
 };
-
-#pragma GCC diagnostic pop
 
 namespace
 {

@@ -124,8 +124,8 @@ public:
     // The delay is 2 x 256 ticks, so D seconds need clockRatio = 512 / (D x fs).
     float process (float input, float clockRatio) noexcept;
 
-    // `process` on each sample in turn, bit for bit, with the ticks of up to
-    // blockChunk samples at a time gathered into flat loops.
+    // `process` on each sample in turn, bit for bit. On processors with AVX-512F
+    // the ticks of up to blockChunk samples at a time run in flat vector loops.
     void processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept;
 
     // processBlock of two lines on the same input, as the chorus's two sides.
@@ -175,8 +175,8 @@ private:
     std::vector<int> tickEnds;           // per sample: ticks up to its end
     std::vector<float> bucketHistory;    // the ring from writeIndex on, then each input tick's bucket
     DoubleScratch outputTickBuckets;     // the bucket before the chunk, then the one each output tick reads
-    DoubleScratch inputStates;         // per sample: the input filter state before it, in lanes
-    DoubleScratch outputSums;          // per sample: what its output ticks add, in lanes
+    DoubleScratch inputStates;           // per sample: the input filter state before it, in lanes
+    DoubleScratch outputSums;            // per sample: what its output ticks add, in lanes
 
     template <std::size_t numLines>
     friend struct BbdChunkRunner;
