@@ -739,11 +739,11 @@ struct BbdChunkRunner
 
 namespace
 {
-bool blockLoopsAvailable() noexcept
-{
-    static const bool available = __builtin_cpu_supports ("avx512f");
-    return available;
-}
+// Decided at load time, so that no audio thread meets a guarded initialisation.
+const bool blockLoopsAvailable = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx512f") != 0;
+}();
 } // namespace
 #endif
 
@@ -757,7 +757,7 @@ void BbdLine::processBlock (const float* input, const float* clockRatios, float*
 
 #if KELVRA_BLOCK_LOOPS
     // The chunks blend both kinds of tick alike, which needs tables of one size.
-    if (blockLoopsAvailable() && inputCoefs->steps == outputCoefs->steps)
+    if (blockLoopsAvailable && inputCoefs->steps == outputCoefs->steps)
     {
         BbdLine* const lines[] { this };
         const float* const ratios[] { clockRatios };
@@ -780,7 +780,7 @@ void BbdLine::processPair (BbdLine& first, BbdLine& second, const float* input, 
                              && first.inputCoefs->steps == first.outputCoefs->steps
                              && second.inputCoefs->steps == second.outputCoefs->steps
                              && std::memcmp (&first.inputState, &second.inputState, sizeof (first.inputState)) == 0;
-    if (sharedInput && blockLoopsAvailable())
+    if (sharedInput && blockLoopsAvailable)
     {
         BbdLine* const lines[] { &first, &second };
         const float* const ratios[] { firstRatios, secondRatios };
