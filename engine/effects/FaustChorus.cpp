@@ -97,18 +97,23 @@ KELVRA_CONTROL_LOOP void faustChorusImpl::computeControls (const ControlTargets&
         lfoNow = advanced - std::floor (advanced);
         const float lfo = 1.0f - std::abs (2.0f * lfoNow - 1.0f);
 
-        const float leftDelay = lBase + (lTop - lBase) * lfo;
-        leftRatios[i] = 512.0f / (leftDelay * fs);
+        leftRatios[i] = lBase + (lTop - lBase) * lfo;  // the delay for now
 
         rBase = p * rBase + q * targets.base;
         rTop = p * rTop + q * targets.top;
         j = p * j + q * targets.inversion;
 
         const float lfoRight = (1.0f - j) * lfo + (1.0f - lfo) * j;
-        const float rightDelay = rBase + (rTop - rBase) * lfoRight;
-        rightRatios[i] = 512.0f / (rightDelay * fs);
+        rightRatios[i] = rBase + (rTop - rBase) * lfoRight;
 
         fades[i] = fade;
+    }
+
+    // The delays to clock ratios, off the chain above and in vector lanes.
+    for (int i = 0; i < count; ++i)
+    {
+        leftRatios[i] = 512.0f / (leftRatios[i] * fs);
+        rightRatios[i] = 512.0f / (rightRatios[i] * fs);
     }
 
     // Current and previous agree after every sample.
