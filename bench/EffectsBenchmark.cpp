@@ -1,3 +1,4 @@
+#include "engine/effects/BbdLine.h"
 #include "engine/effects/FaustChorus.h"
 #include "engine/effects/FdnReverb.h"
 
@@ -21,9 +22,17 @@ std::vector<float> noiseBlock()
     return block;
 }
 
-// The chorus alone on one block, at each of its three types.
+// The chorus alone on one block, at each of its three types, with the delay
+// lines' block loops of each width (8: AVX-512F, 4: AVX2, 0: per sample).
 void BM_ChorusBlock (benchmark::State& state)
 {
+    const int defaultWidth = BbdLine::blockLoopWidth();
+    if (! BbdLine::selectBlockLoopWidth (static_cast<int> (state.range (1))))
+    {
+        state.SkipWithError ("this processor lacks these block loops");
+        return;
+    }
+
     struct Type { float rate, depth, baseDelay, phase; };
     constexpr Type types[] = { { 0.513f, 3.61f, 1.54f, 180.0f }, { 0.863f, 3.61f, 1.54f, 180.0f }, { 9.75f, 0.34f, 3.22f, 0.0f } };
     const auto& type = types[state.range (0)];
@@ -55,8 +64,9 @@ void BM_ChorusBlock (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
+    BbdLine::selectBlockLoopWidth (defaultWidth);
 }
-BENCHMARK (BM_ChorusBlock)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ChorusBlock)->ArgsProduct ({ { 0, 1, 2 }, { 8, 4, 0 } })->Unit (benchmark::kMicrosecond);
 
 // The first block after a clear, when the delays glide up from zero.
 void BM_ChorusFirstBlockAfterClear (benchmark::State& state)

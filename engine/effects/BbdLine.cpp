@@ -1,6 +1,7 @@
 #include "engine/effects/BbdLine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -16,14 +17,13 @@
  #define KELVRA_TICK_LOOP
 #endif
 
-// The block loops keep eight pole lanes in one vector: they are built for
-// AVX-512F, where that is one register, and chosen at run time; elsewhere the
-// block methods run `process` sample by sample. AVX-512F has fused multiply-adds
-// of its own: this file is compiled without contraction (see CMakeLists.txt),
-// so every build rounds each product.
+// The block loops keep eight pole lanes side by side: they are built twice,
+// for AVX-512F (one register) and for AVX2 (two), and chosen at load time;
+// elsewhere the block methods run `process` sample by sample. AVX-512F has fused
+// multiply-adds of its own: this file is compiled without contraction (see
+// CMakeLists.txt), so every build rounds each product.
 #if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
  #define KELVRA_BLOCK_LOOPS 1
- #define KELVRA_BLOCK_LOOP __attribute__ ((target ("avx512f")))
 #else
  #define KELVRA_BLOCK_LOOPS 0
 #endif
@@ -315,60 +315,198 @@ KELVRA_TICK_LOOP float BbdLine::process (float input, float clockRatio) noexcept
 #if KELVRA_BLOCK_LOOPS
 namespace
 {
-using Lanes = double __attribute__ ((vector_size (BbdFilterCoefs::laneWidth * sizeof (double))));
-using SampleLanes = int __attribute__ ((vector_size (BbdFilterCoefs::laneWidth * sizeof (int))));
-using BucketLanes = float __attribute__ ((vector_size (BbdFilterCoefs::laneWidth * sizeof (float))));
+// Eight pole lanes, as one vector (AVX-512F) or as two of four lanes (AVX2),
+// with the same lane operations either way.
+using Lanes8 = double __attribute__ ((vector_size (8 * sizeof (double))));
+using Quad = double __attribute__ ((vector_size (4 * sizeof (double))));
+using SampleLanes = int __attribute__ ((vector_size (8 * sizeof (int))));
 
+struct QuadPair
+{
+    Quad low, high;
+
+#define KELVRA_QUAD_PAIR_OPERATOR(op)                                                                                                   \
+    [[gnu::always_inline]] friend inline QuadPair operator op (const QuadPair& a, const QuadPair& b) noexcept { return { a.low op b.low, a.high op b.high }; } \
+    [[gnu::always_inline]] friend inline QuadPair operator op (const QuadPair& a, double b) noexcept { return { a.low op b, a.high op b }; }                    \
+    [[gnu::always_inline]] friend inline QuadPair operator op (double a, const QuadPair& b) noexcept { return { a op b.low, a op b.high }; }
+    KELVRA_QUAD_PAIR_OPERATOR (+)
+    KELVRA_QUAD_PAIR_OPERATOR (-)
+    KELVRA_QUAD_PAIR_OPERATOR (*)
+#undef KELVRA_QUAD_PAIR_OPERATOR
+
+    [[gnu::always_inline]] inline QuadPair& operator+= (const QuadPair& b) noexcept { return *this = *this + b; }
+};
+
+template <int registerWidth>
+struct LaneVector;
+
+template <>
+struct LaneVector<8>
+{
+    using Type = Lanes8;
+};
+
+template <>
+struct LaneVector<4>
+{
+    using Type = QuadPair;
+};
+
+template <typename Vector>
+[[gnu::always_inline]] inline Vector loadVector (const double* source) noexcept
+{
+    Vector vector;
+    std::memcpy (&vector, source, sizeof (vector));
+    return vector;
+}
+
+template <typename Vector>
+[[gnu::always_inline]] inline void storeVector (double* target, const Vector& vector) noexcept
+{
+    std::memcpy (target, &vector, sizeof (vector));
+}
+
+// Eight doubles from memory and back, a register at a time.
+template <typename Lanes>
 [[gnu::always_inline]] inline Lanes loadLanes (const double* source) noexcept
 {
-    Lanes lanes;
-    std::memcpy (&lanes, source, sizeof (lanes));
-    return lanes;
+    if constexpr (std::is_same_v<Lanes, QuadPair>)
+        return { loadVector<Quad> (source), loadVector<Quad> (source + 4) };
+    else
+        return loadVector<Lanes> (source);
 }
 
-[[gnu::always_inline]] inline void storeLanes (double* target, const Lanes& lanes) noexcept
+[[gnu::always_inline]] inline void storeLanes (double* target, const Lanes8& lanes) noexcept { storeVector (target, lanes); }
+[[gnu::always_inline]] inline void storeLanes (double* target, const QuadPair& lanes) noexcept
 {
-    std::memcpy (target, &lanes, sizeof (lanes));
+    storeVector (target, lanes.low);
+    storeVector (target + 4, lanes.high);
 }
+
+[[gnu::always_inline]] inline double laneAt (const Lanes8& lanes, size_t k) noexcept { return lanes[k]; }
+[[gnu::always_inline]] inline double laneAt (const QuadPair& lanes, size_t k) noexcept { return k < 4 ? lanes.low[k] : lanes.high[k - 4]; }
 
 // The lanes, or +0 in every lane where `keep` is false.
-[[gnu::always_inline]] inline Lanes keepIf (const Lanes& lanes, bool keep) noexcept
+template <typename Vector, typename LaneBits>
+[[gnu::always_inline]] inline Vector keepVectorIf (const Vector& lanes, bool keep) noexcept
 {
-    using LaneBits = long long __attribute__ ((vector_size (sizeof (Lanes))));
+    static_assert (sizeof (LaneBits) == sizeof (Vector));
     LaneBits bits;
     std::memcpy (&bits, &lanes, sizeof (bits));
     bits &= LaneBits {} - static_cast<long long> (keep);
-    Lanes kept;
+    Vector kept;
     std::memcpy (&kept, &bits, sizeof (kept));
     return kept;
 }
 
+[[gnu::always_inline]] inline Lanes8 keepIf (const Lanes8& lanes, bool keep) noexcept
+{
+    using LaneBits = long long __attribute__ ((vector_size (sizeof (Lanes8))));
+    return keepVectorIf<Lanes8, LaneBits> (lanes, keep);
+}
+
+[[gnu::always_inline]] inline QuadPair keepIf (const QuadPair& lanes, bool keep) noexcept
+{
+    using LaneBits = long long __attribute__ ((vector_size (sizeof (Quad))));
+    return { keepVectorIf<Quad, LaneBits> (lanes.low, keep), keepVectorIf<Quad, LaneBits> (lanes.high, keep) };
+}
+
+// The lanes rounded to float, stored at `target`.
+[[gnu::always_inline]] inline void storeAsFloats (float* target, const Lanes8& lanes) noexcept
+{
+    using Floats = float __attribute__ ((vector_size (8 * sizeof (float))));
+    const auto floats = __builtin_convertvector (lanes, Floats);
+    std::memcpy (target, &floats, sizeof (floats));
+}
+
+[[gnu::always_inline]] inline void storeAsFloats (float* target, const QuadPair& lanes) noexcept
+{
+    using Floats = float __attribute__ ((vector_size (4 * sizeof (float))));
+    const Floats floats[] { __builtin_convertvector (lanes.low, Floats), __builtin_convertvector (lanes.high, Floats) };
+    std::memcpy (target, floats, sizeof (floats));
+}
+
+// Lanes k = 0..4 of eight pole vectors, one vector per pole with a lane per
+// tick: three rounds of pairwise shuffles.
+[[gnu::always_inline]] inline void transposePoles (const Lanes8 (&ticks)[8], Lanes8 (&poles)[numPoles]) noexcept
+{
+    static_assert (numPoles == 5);
+    Lanes8 even[4], odd[4];
+    for (int p = 0; p < 4; ++p)
+    {
+        even[p] = __builtin_shufflevector (ticks[2 * p], ticks[2 * p + 1], 0, 8, 2, 10, 4, 12, 6, 14);
+        odd[p] = __builtin_shufflevector (ticks[2 * p], ticks[2 * p + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+    }
+    Lanes8 quads[2][4];  // poles (0, 4), (2, 6), (1, 5), (3, 7) of ticks 0..3 and 4..7
+    for (int h = 0; h < 2; ++h)
+    {
+        quads[h][0] = __builtin_shufflevector (even[2 * h], even[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
+        quads[h][1] = __builtin_shufflevector (even[2 * h], even[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
+        quads[h][2] = __builtin_shufflevector (odd[2 * h], odd[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
+        quads[h][3] = __builtin_shufflevector (odd[2 * h], odd[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
+    }
+    poles[0] = __builtin_shufflevector (quads[0][0], quads[1][0], 0, 1, 2, 3, 8, 9, 10, 11);
+    poles[1] = __builtin_shufflevector (quads[0][2], quads[1][2], 0, 1, 2, 3, 8, 9, 10, 11);
+    poles[2] = __builtin_shufflevector (quads[0][1], quads[1][1], 0, 1, 2, 3, 8, 9, 10, 11);
+    poles[3] = __builtin_shufflevector (quads[0][3], quads[1][3], 0, 1, 2, 3, 8, 9, 10, 11);
+    poles[4] = __builtin_shufflevector (quads[0][0], quads[1][0], 4, 5, 6, 7, 12, 13, 14, 15);
+}
+
+// The same with four lanes to a register: poles 0..3 of four ticks are a 4 x 4
+// block turned over in two rounds; pole 4 is the first lane of each high half.
+[[gnu::always_inline]] inline void transposePoles (const QuadPair (&ticks)[8], QuadPair (&poles)[numPoles]) noexcept
+{
+    static_assert (numPoles == 5);
+    for (int h = 0; h < 2; ++h)
+    {
+        const QuadPair* t = ticks + 4 * h;
+        const Quad even01 = __builtin_shufflevector (t[0].low, t[1].low, 0, 4, 2, 6);  // poles 0, 2 of ticks 0, 1
+        const Quad odd01 = __builtin_shufflevector (t[0].low, t[1].low, 1, 5, 3, 7);   // poles 1, 3
+        const Quad even23 = __builtin_shufflevector (t[2].low, t[3].low, 0, 4, 2, 6);
+        const Quad odd23 = __builtin_shufflevector (t[2].low, t[3].low, 1, 5, 3, 7);
+        Quad QuadPair::* const part = h == 0 ? &QuadPair::low : &QuadPair::high;
+        poles[0].*part = __builtin_shufflevector (even01, even23, 0, 1, 4, 5);
+        poles[1].*part = __builtin_shufflevector (odd01, odd23, 0, 1, 4, 5);
+        poles[2].*part = __builtin_shufflevector (even01, even23, 2, 3, 6, 7);
+        poles[3].*part = __builtin_shufflevector (odd01, odd23, 2, 3, 6, 7);
+        const Quad high01 = __builtin_shufflevector (t[0].high, t[1].high, 0, 4, 0, 4);
+        const Quad high23 = __builtin_shufflevector (t[2].high, t[3].high, 0, 4, 0, 4);
+        poles[4].*part = __builtin_shufflevector (high01, high23, 0, 1, 4, 5);
+    }
+}
+
+template <typename Lanes>
 struct SplitState
 {
     Lanes re, im;
 
-    void load (const std::array<cdouble, numPoles>& state) noexcept
+    [[gnu::always_inline]] inline void load (const std::array<cdouble, numPoles>& state) noexcept
     {
-        re = Lanes {};
-        im = Lanes {};
+        double lanes[2][8] {};
         for (size_t k = 0; k < numPoles; ++k)
         {
-            re[k] = state[k].real();
-            im[k] = state[k].imag();
+            lanes[0][k] = state[k].real();
+            lanes[1][k] = state[k].imag();
         }
+        re = loadLanes<Lanes> (lanes[0]);
+        im = loadLanes<Lanes> (lanes[1]);
     }
 
-    void store (std::array<cdouble, numPoles>& state) const noexcept
+    [[gnu::always_inline]] inline void store (std::array<cdouble, numPoles>& state) const noexcept
     {
+        double lanes[2][8];
+        storeLanes (lanes[0], re);
+        storeLanes (lanes[1], im);
         for (size_t k = 0; k < numPoles; ++k)
-            state[k] = { re[k], im[k] };
+            state[k] = { lanes[0][k], lanes[1][k] };
     }
 };
 } // namespace
 
-template <size_t numLines>
+template <size_t numLines, int registerWidth>
 struct BbdChunkRunner
 {
+    using Lanes = typename LaneVector<registerWidth>::Type;
     static constexpr int width = BbdFilterCoefs::laneWidth;
     static constexpr int stride = BbdFilterCoefs::laneRowSize;
     static constexpr unsigned ringSize = static_cast<unsigned> (BbdLine::numStages);
@@ -404,7 +542,8 @@ struct BbdChunkRunner
                 const int numTicks = static_cast<int> (total);
                 const double base = 1.0 - phase;
 
-                const Lanes steps = { 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0 };
+                static constexpr double stepValues[] { 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0 };
+                const Lanes steps = loadLanes<Lanes> (stepValues);
                 const SampleLanes sampleLanes = SampleLanes {} + i;
                 const Lanes ratioLanes = Lanes {} + ratio;
                 int t = 0;
@@ -433,32 +572,6 @@ struct BbdChunkRunner
         (std::make_index_sequence<numLines> {});
     }
 
-    // Lanes k = 0..4 of eight pole vectors, one vector per pole with a lane per
-    // tick: three rounds of pairwise shuffles.
-    [[gnu::always_inline]] static inline void transposePoles (const Lanes (&ticks)[width], Lanes (&poles)[numPoles]) noexcept
-    {
-        static_assert (width == 8 && numPoles == 5);
-        Lanes even[4], odd[4];
-        for (int p = 0; p < 4; ++p)
-        {
-            even[p] = __builtin_shufflevector (ticks[2 * p], ticks[2 * p + 1], 0, 8, 2, 10, 4, 12, 6, 14);
-            odd[p] = __builtin_shufflevector (ticks[2 * p], ticks[2 * p + 1], 1, 9, 3, 11, 5, 13, 7, 15);
-        }
-        Lanes quads[2][4];  // poles (0, 4), (2, 6), (1, 5), (3, 7) of ticks 0..3 and 4..7
-        for (int h = 0; h < 2; ++h)
-        {
-            quads[h][0] = __builtin_shufflevector (even[2 * h], even[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
-            quads[h][1] = __builtin_shufflevector (even[2 * h], even[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
-            quads[h][2] = __builtin_shufflevector (odd[2 * h], odd[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
-            quads[h][3] = __builtin_shufflevector (odd[2 * h], odd[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
-        }
-        poles[0] = __builtin_shufflevector (quads[0][0], quads[1][0], 0, 1, 2, 3, 8, 9, 10, 11);
-        poles[1] = __builtin_shufflevector (quads[0][2], quads[1][2], 0, 1, 2, 3, 8, 9, 10, 11);
-        poles[2] = __builtin_shufflevector (quads[0][1], quads[1][1], 0, 1, 2, 3, 8, 9, 10, 11);
-        poles[3] = __builtin_shufflevector (quads[0][3], quads[1][3], 0, 1, 2, 3, 8, 9, 10, 11);
-        poles[4] = __builtin_shufflevector (quads[0][0], quads[1][0], 4, 5, 6, 7, 12, 13, 14, 15);
-    }
-
     [[gnu::always_inline]] static inline void run (BbdLine* const* lines, const float* input, const float* const* ratios,
                                                    float* const* outputs, int count) noexcept
     {
@@ -483,9 +596,9 @@ struct BbdChunkRunner
 
         // The clocks and the shared input filter.
         const auto& inputCoefs = *lines[0]->inputCoefs;
-        const Lanes inputPoleRe = loadLanes (inputCoefs.lanePoleSteps.data());
-        const Lanes inputPoleIm = loadLanes (inputCoefs.lanePoleSteps.data() + width);
-        SplitState inputState;
+        const Lanes inputPoleRe = loadLanes<Lanes> (inputCoefs.lanePoleSteps.data());
+        const Lanes inputPoleIm = loadLanes<Lanes> (inputCoefs.lanePoleSteps.data() + width);
+        SplitState<Lanes> inputState;
         inputState.load (lines[0]->inputState);
         double* states = lines[0]->inputStates.data();
         auto clocks = [&]<size_t... index> (std::index_sequence<index...>) {
@@ -546,10 +659,10 @@ struct BbdChunkRunner
                 const double* g0 = table + rows0[j];
                 const double* g1 = table + rows1[j];
                 const double* state = states + samples[j] * stride;
-                const Lanes stateRe = loadLanes (state);
-                const Lanes stateIm = loadLanes (state + width);
-                terms0 = loadLanes (g0) * stateRe - loadLanes (g0 + width) * stateIm;
-                terms1 = loadLanes (g1) * stateRe - loadLanes (g1 + width) * stateIm;
+                const Lanes stateRe = loadLanes<Lanes> (state);
+                const Lanes stateIm = loadLanes<Lanes> (state + width);
+                terms0 = loadLanes<Lanes> (g0) * stateRe - loadLanes<Lanes> (g0 + width) * stateIm;
+                terms1 = loadLanes<Lanes> (g1) * stateRe - loadLanes<Lanes> (g1 + width) * stateIm;
             };
 
             // Eight ticks at a time, their pole terms turned to one lane per tick,
@@ -558,12 +671,13 @@ struct BbdChunkRunner
             for (; m + width <= numInputTicks[l]; m += width)
             {
                 Lanes terms0[width], terms1[width];
-                Lanes fraction;
+                double fractionValues[width];
                 for (int j = 0; j < width; ++j)
                 {
                     terms (m + j, terms0[j], terms1[j]);
-                    fraction[j] = fractions[2 * (m + j) + first];
+                    fractionValues[j] = fractions[2 * (m + j) + first];
                 }
+                const Lanes fraction = loadLanes<Lanes> (fractionValues);
 
                 Lanes poles0[numPoles], poles1[numPoles];
                 transposePoles (terms0, poles0);
@@ -574,8 +688,7 @@ struct BbdChunkRunner
                     sum0 += poles0[k];
                     sum1 += poles1[k];
                 }
-                const auto buckets = __builtin_convertvector ((1.0 - fraction) * sum0 + fraction * sum1, BucketLanes);
-                std::memcpy (written + m, &buckets, sizeof (buckets));
+                storeAsFloats (written + m, (1.0 - fraction) * sum0 + fraction * sum1);
             }
 
             for (; m < numInputTicks[l]; ++m)
@@ -585,8 +698,8 @@ struct BbdChunkRunner
                 double sum0 = 0.0, sum1 = 0.0;
                 for (size_t k = 0; k < numPoles; ++k)
                 {
-                    sum0 += terms0[k];
-                    sum1 += terms1[k];
+                    sum0 += laneAt (terms0, k);
+                    sum1 += laneAt (terms1, k);
                 }
                 const double fraction = fractions[2 * m + first];
                 written[m] = static_cast<float> ((1.0 - fraction) * sum0 + fraction * sum1);
@@ -634,8 +747,8 @@ struct BbdChunkRunner
                 const double w1 = weights1[j];
                 const bool sameSample = samples[j] == sample;
                 sample = samples[j];
-                sumRe = keepIf (sumRe, sameSample) + (w0 * loadLanes (g0) + w1 * loadLanes (g1));
-                sumIm = keepIf (sumIm, sameSample) + (w0 * loadLanes (g0 + width) + w1 * loadLanes (g1 + width));
+                sumRe = keepIf (sumRe, sameSample) + (w0 * loadLanes<Lanes> (g0) + w1 * loadLanes<Lanes> (g1));
+                sumIm = keepIf (sumIm, sameSample) + (w0 * loadLanes<Lanes> (g0 + width) + w1 * loadLanes<Lanes> (g1 + width));
                 double* sum = sums + sample * stride;
                 storeLanes (sum, sumRe);
                 storeLanes (sum + width, sumIm);
@@ -661,7 +774,7 @@ struct BbdChunkRunner
         }
 
         // The output filter.
-        SplitState outputState[numLines];
+        SplitState<Lanes> outputState[numLines];
         Lanes outputPoleRe[numLines], outputPoleIm[numLines];
         Lanes sumRe[numLines], sumIm[numLines];
         int previousEnd[numLines];
@@ -669,8 +782,8 @@ struct BbdChunkRunner
         {
             const auto& line = *lines[l];
             outputState[l].load (line.outputState);
-            outputPoleRe[l] = loadLanes (line.outputCoefs->lanePoleSteps.data());
-            outputPoleIm[l] = loadLanes (line.outputCoefs->lanePoleSteps.data() + width);
+            outputPoleRe[l] = loadLanes<Lanes> (line.outputCoefs->lanePoleSteps.data());
+            outputPoleIm[l] = loadLanes<Lanes> (line.outputCoefs->lanePoleSteps.data() + width);
             previousEnd[l] = 0;
         }
 
@@ -684,8 +797,8 @@ struct BbdChunkRunner
                 const bool ticked = end != previousEnd[l];
                 previousEnd[l] = end;
                 const double* sum = line.outputSums.data() + i * stride;
-                sumRe[l] = keepIf (loadLanes (sum), ticked);
-                sumIm[l] = keepIf (loadLanes (sum + width), ticked);
+                sumRe[l] = keepIf (loadLanes<Lanes> (sum), ticked);
+                sumIm[l] = keepIf (loadLanes<Lanes> (sum + width), ticked);
                 auto& state = outputState[l];
                 const Lanes stateRe = (outputPoleRe[l] * state.re - outputPoleIm[l] * state.im) + sumRe[l];
                 state.im = (outputPoleRe[l] * state.im + outputPoleIm[l] * state.re) + sumIm[l];
@@ -693,7 +806,7 @@ struct BbdChunkRunner
 
                 double y = line.outputCoefs->directGain * line.outputTickBuckets[static_cast<size_t> (end)];
                 for (size_t k = 0; k < numPoles; ++k)
-                    y += stateRe[k];
+                    y += laneAt (stateRe, k);
                 outputs[l][i] = static_cast<float> (y);
             }
         }
@@ -706,7 +819,7 @@ struct BbdChunkRunner
             line.lastBucket = lastBucket[l];
             inputState.store (line.inputState);
             outputState[l].store (line.outputState);
-            SplitState { sumRe[l], sumIm[l] }.store (line.outputAccum);
+            SplitState<Lanes> { sumRe[l], sumIm[l] }.store (line.outputAccum);
 
             // The latest ringSize buckets of the history, back into the ring.
             const auto w = (line.writeIndex + static_cast<unsigned> (numInputTicks[l])) % ringSize;
@@ -720,7 +833,7 @@ struct BbdChunkRunner
     }
 
     // Whole blocks, chunk by chunk.
-    KELVRA_BLOCK_LOOP static void runChunks (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
+    [[gnu::always_inline]] static inline void runChunks (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
                                              float* const (&outputs)[numLines], int count) noexcept
     {
         for (int start = 0; start < count; start += BbdLine::blockChunk)
@@ -739,13 +852,65 @@ struct BbdChunkRunner
 
 namespace
 {
-// Decided at load time, so that no audio thread meets a guarded initialisation.
-const bool blockLoopsAvailable = [] {
+// One build of the block loops per register width.
+template <size_t numLines>
+__attribute__ ((target ("avx512f"))) void runChunksAvx512 (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
+                                                            float* const (&outputs)[numLines], int count) noexcept
+{
+    BbdChunkRunner<numLines, 8>::runChunks (lines, input, ratios, outputs, count);
+}
+
+template <size_t numLines>
+__attribute__ ((target ("avx2"))) void runChunksAvx2 (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
+                                                       float* const (&outputs)[numLines], int count) noexcept
+{
+    BbdChunkRunner<numLines, 4>::runChunks (lines, input, ratios, outputs, count);
+}
+
+bool processorRuns (int width) noexcept
+{
     __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx512f") != 0;
-}();
+    return width == 0 || (width == 4 && __builtin_cpu_supports ("avx2") != 0) || (width == 8 && __builtin_cpu_supports ("avx512f") != 0);
+}
+
+// Decided at load time, so that no audio thread meets a guarded initialisation.
+std::atomic<int> blockLoops { processorRuns (8) ? 8 : processorRuns (4) ? 4 : 0 };
+
+// The block loops on whole blocks; false where `process` has to run instead.
+template <size_t numLines>
+bool runBlockLoops (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
+                    float* const (&outputs)[numLines], int count) noexcept
+{
+    switch (blockLoops.load (std::memory_order_relaxed))
+    {
+        case 8: runChunksAvx512 (lines, input, ratios, outputs, count); return true;
+        case 4: runChunksAvx2 (lines, input, ratios, outputs, count); return true;
+        default: return false;
+    }
+}
 } // namespace
 #endif
+
+int BbdLine::blockLoopWidth() noexcept
+{
+#if KELVRA_BLOCK_LOOPS
+    return blockLoops.load (std::memory_order_relaxed);
+#else
+    return 0;
+#endif
+}
+
+bool BbdLine::selectBlockLoopWidth (int width) noexcept
+{
+#if KELVRA_BLOCK_LOOPS
+    if (! processorRuns (width))
+        return false;
+    blockLoops.store (width, std::memory_order_relaxed);
+    return true;
+#else
+    return width == 0;
+#endif
+}
 
 void BbdLine::processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept
 {
@@ -757,13 +922,13 @@ void BbdLine::processBlock (const float* input, const float* clockRatios, float*
 
 #if KELVRA_BLOCK_LOOPS
     // The chunks blend both kinds of tick alike, which needs tables of one size.
-    if (blockLoopsAvailable && inputCoefs->steps == outputCoefs->steps)
+    if (inputCoefs->steps == outputCoefs->steps)
     {
         BbdLine* const lines[] { this };
         const float* const ratios[] { clockRatios };
         float* const outputs[] { output };
-        BbdChunkRunner<1>::runChunks (lines, input, ratios, outputs, count);
-        return;
+        if (runBlockLoops (lines, input, ratios, outputs, count))
+            return;
     }
 #endif
 
@@ -780,13 +945,13 @@ void BbdLine::processPair (BbdLine& first, BbdLine& second, const float* input, 
                              && first.inputCoefs->steps == first.outputCoefs->steps
                              && second.inputCoefs->steps == second.outputCoefs->steps
                              && std::memcmp (&first.inputState, &second.inputState, sizeof (first.inputState)) == 0;
-    if (sharedInput && blockLoopsAvailable)
+    if (sharedInput)
     {
         BbdLine* const lines[] { &first, &second };
         const float* const ratios[] { firstRatios, secondRatios };
         float* const outputs[] { firstOutput, secondOutput };
-        BbdChunkRunner<2>::runChunks (lines, input, ratios, outputs, count);
-        return;
+        if (runBlockLoops (lines, input, ratios, outputs, count))
+            return;
     }
 #endif
 

@@ -125,7 +125,8 @@ public:
     float process (float input, float clockRatio) noexcept;
 
     // `process` on each sample in turn, bit for bit. On processors with AVX-512F
-    // the ticks of up to blockChunk samples at a time run in flat vector loops.
+    // or AVX2 the ticks of up to blockChunk samples at a time run in flat vector
+    // loops.
     void processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept;
 
     // processBlock of two lines on the same input, as the chorus's two sides.
@@ -135,6 +136,13 @@ public:
                              const float* secondRatios, float* firstOutput, float* secondOutput, int count) noexcept;
 
     static constexpr int blockChunk = 128;
+
+    // The block loops in use, by doubles per register: 8 (AVX-512F), 4 (AVX2) or
+    // 0 (`process` per sample), the widest the processor runs unless selected.
+    static int blockLoopWidth() noexcept;
+    // Selects the block loops of a width for every line (for tests); false, and
+    // nothing changed, where the processor lacks them.
+    static bool selectBlockLoopWidth (int width) noexcept;
 
     const BbdFilterCoefs* getInputCoefs() const noexcept { return inputCoefs; }
     const BbdFilterCoefs* getOutputCoefs() const noexcept { return outputCoefs; }
@@ -178,6 +186,6 @@ private:
     DoubleScratch inputStates;           // per sample: the input filter state before it, in lanes
     DoubleScratch outputSums;            // per sample: what its output ticks add, in lanes
 
-    template <std::size_t numLines>
+    template <std::size_t numLines, int registerWidth>
     friend struct BbdChunkRunner;
 };

@@ -1,5 +1,6 @@
 #include "engine/effects/BbdLine.h"
 
+#include "tests/effects/BlockLoopWidths.h"
 #include "tests/effects/FloatBits.h"
 #include "tests/effects/TestNoise.h"
 
@@ -348,21 +349,23 @@ TEST (BbdLine, BlockProcessingMatchesProcessBitForBit)
     const std::vector<int> blockings[] = { { 1 }, { 37 }, { 63, 64, 65 }, { 1000 }, { 4096 }, { 256, 100, 1, 37, 512, 129 } };
 
     const auto input = noise (n, 12, 0.5f);
+    for (const int width : runnableBlockLoopWidths())
     for (const auto& c : cases)
         for (const auto& lengths : blockings)
         {
+            const ScopedBlockLoopWidth blockLoops (width);
             BbdLine reference, block;
             reference.setup (fs);
             block.setup (fs);
             const auto expected = perSample (reference, input, c.ratios);
             const auto actual = inBlocks (block, input, c.ratios, lengths);
-            ASSERT_EQ (bitPatterns (actual), bitPatterns (expected)) << c.name << ", first block " << lengths.front();
+            ASSERT_EQ (bitPatterns (actual), bitPatterns (expected)) << c.name << ", first block " << lengths.front() << ", width " << width;
 
             // Both lines are left in the same state: they go on alike.
             const auto tail = noise (700, 13, 0.5f);
             const auto tailRatios = sweptRatios (700, fs, 1.54e-3, 5.15e-3, 40.0);
             ASSERT_EQ (bitPatterns (perSample (block, tail, tailRatios)), bitPatterns (perSample (reference, tail, tailRatios)))
-                << c.name << ", first block " << lengths.front();
+                << c.name << ", first block " << lengths.front() << ", width " << width;
         }
 }
 
@@ -403,8 +406,10 @@ TEST (BbdLine, PairProcessingMatchesEachLineOnItsOwn)
     const auto secondRatios = scatteredRatios (n, 16);
 
     // Fresh lines share their input filter; lines fed differently before do not.
+    for (const int width : runnableBlockLoopWidths())
     for (const bool sameHistory : { true, false })
     {
+        const ScopedBlockLoopWidth blockLoops (width);
         BbdLine firstReference, secondReference, first, second;
         for (auto* line : { &firstReference, &secondReference, &first, &second })
             line->setup (fs);
@@ -427,8 +432,8 @@ TEST (BbdLine, PairProcessingMatchesEachLineOnItsOwn)
                                   outFirst.data() + start, outSecond.data() + start, static_cast<int> (count));
             start += count;
         }
-        EXPECT_EQ (bitPatterns (outFirst), bitPatterns (expectedFirst)) << "same history " << sameHistory;
-        EXPECT_EQ (bitPatterns (outSecond), bitPatterns (expectedSecond)) << "same history " << sameHistory;
+        EXPECT_EQ (bitPatterns (outFirst), bitPatterns (expectedFirst)) << "same history " << sameHistory << ", width " << width;
+        EXPECT_EQ (bitPatterns (outSecond), bitPatterns (expectedSecond)) << "same history " << sameHistory << ", width " << width;
     }
 }
 
@@ -439,4 +444,25 @@ TEST (BbdLine, BlockProcessingWithoutSetupGivesSilence)
     std::vector<float> out (100, 1.0f);
     line.processBlock (input.data(), constantRatios (100, 3.0f).data(), out.data(), 100);
     EXPECT_EQ (out, std::vector<float> (100, 0.0f));
+}
+
+TEST (BbdLine, BlockLoopsAreSelectableOnlyWhereTheProcessorRunsThem)
+{
+    const int chosen = BbdLine::blockLoopWidth();
+    const auto widths = runnableBlockLoopWidths();
+    ASSERT_FALSE (widths.empty());
+    EXPECT_EQ (widths.front(), chosen);  // the widest runnable is the default
+    EXPECT_EQ (widths.back(), 0);        // `process` runs everywhere
+
+    for (const int unknown : { -4, 1, 2, 16 })
+    {
+        EXPECT_FALSE (BbdLine::selectBlockLoopWidth (unknown)) << unknown;
+        EXPECT_EQ (BbdLine::blockLoopWidth(), chosen) << unknown;
+    }
+    for (const int width : widths)
+    {
+        const ScopedBlockLoopWidth blockLoops (width);
+        EXPECT_EQ (BbdLine::blockLoopWidth(), width);
+    }
+    EXPECT_EQ (BbdLine::blockLoopWidth(), chosen);
 }

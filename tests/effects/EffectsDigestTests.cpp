@@ -8,6 +8,7 @@
 
 #include "engine/effects/FaustChorus.h"
 #include "engine/effects/FdnReverb.h"
+#include "tests/effects/BlockLoopWidths.h"
 #include "tests/effects/ProductReverbSettings.h"
 #include "tests/effects/TestNoise.h"
 
@@ -132,16 +133,27 @@ void expectPinned (const std::vector<float>& out, std::uint64_t digest, std::ini
     EXPECT_EQ (fnv1a (out), digest) << std::hex << "0x" << fnv1a (out);
 }
 
+// The chorus digests hold for each of the delay lines' block loops.
 TEST (EffectsDigest, ChorusThroughAllTypesAt48k)
 {
+    for (const int width : runnableBlockLoopWidths())
+    {
+    SCOPED_TRACE (testing::Message() << "width " << width);
+    const ScopedBlockLoopWidth blockLoops (width);
     const auto out = renderChorus (48000, { { 0, 0 }, { 3000, 1 }, { 6000, 2 }, { 9000, 0 } });
     expectPinned (out, 0x4e2f1f232d6f9d41ull, { { 1500, -0x1.525feep-1f }, { 7000, -0x1.a7ac54p-5f }, { signalLength + 4500, -0x1.68d902p-4f }, { 2 * signalLength - 3100, -0x1.10c528p-4f } });
+    }
 }
 
 TEST (EffectsDigest, ChorusStartingWithTypeOnePlusTwoAt44k)
 {
+    for (const int width : runnableBlockLoopWidths())
+    {
+    SCOPED_TRACE (testing::Message() << "width " << width);
+    const ScopedBlockLoopWidth blockLoops (width);
     const auto out = renderChorus (44100, { { 0, 2 }, { 4000, 1 }, { 8000, 0 } });
     expectPinned (out, 0xeb1cd41ddbde34efull, { { 2500, 0x1.14c92cp-3f }, { signalLength + 8500, -0x1.4a288p-4f } });
+    }
 }
 
 TEST (EffectsDigest, ReverbWithTheProductSettingsAndDecayChanges)

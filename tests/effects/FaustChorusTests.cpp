@@ -1,3 +1,4 @@
+#include "tests/effects/BlockLoopWidths.h"
 #include "tests/effects/EffectProbes.h"
 #include "tests/effects/FloatBits.h"
 #include "tests/effects/TestNoise.h"
@@ -281,8 +282,10 @@ TEST (FaustChorus, ComputeMatchesTheSampleBySampleAlgorithmBitForBit)
     const Case cases[] = { { 48000, { 256 } }, { 44100, { 1, 37, 64, 65, 1000 } }, { 8000, { 512, 3 } },
                            { 22050, { 129, 256, 7 } }, { 384000, { 4096 } } };
 
+    for (const int width : runnableBlockLoopWidths())
     for (const auto& c : cases)
     {
+        const ScopedBlockLoopWidth blockLoops (width);
         auto chorus = preparedChorus (c.rate, typeOne);
         ReferenceChorus reference (c.rate);
         const auto input = noise (n, 21, 0.5f);
@@ -303,7 +306,7 @@ TEST (FaustChorus, ComputeMatchesTheSampleBySampleAlgorithmBitForBit)
             start += count;
         }
 
-        EXPECT_EQ (bitPatterns (left), bitPatterns (expectedLeft)) << c.rate << " Hz";
-        EXPECT_EQ (bitPatterns (right), bitPatterns (expectedRight)) << c.rate << " Hz";
+        EXPECT_EQ (bitPatterns (left), bitPatterns (expectedLeft)) << c.rate << " Hz, width " << width;
+        EXPECT_EQ (bitPatterns (right), bitPatterns (expectedRight)) << c.rate << " Hz, width " << width;
     }
 }
