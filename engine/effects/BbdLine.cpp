@@ -340,16 +340,19 @@ struct QuadPair
 template <int registerWidth>
 struct LaneVector;
 
+// Type: eight pole lanes; Ticks: a lane per tick, one register.
 template <>
 struct LaneVector<8>
 {
     using Type = Lanes8;
+    using Ticks = Lanes8;
 };
 
 template <>
 struct LaneVector<4>
 {
     using Type = QuadPair;
+    using Ticks = Quad;
 };
 
 template <typename Vector>
@@ -419,11 +422,11 @@ template <typename Vector, typename LaneBits>
     std::memcpy (target, &floats, sizeof (floats));
 }
 
-[[gnu::always_inline]] inline void storeAsFloats (float* target, const QuadPair& lanes) noexcept
+[[gnu::always_inline]] inline void storeAsFloats (float* target, const Quad& lanes) noexcept
 {
     using Floats = float __attribute__ ((vector_size (4 * sizeof (float))));
-    const Floats floats[] { __builtin_convertvector (lanes.low, Floats), __builtin_convertvector (lanes.high, Floats) };
-    std::memcpy (target, floats, sizeof (floats));
+    const auto floats = __builtin_convertvector (lanes, Floats);
+    std::memcpy (target, &floats, sizeof (floats));
 }
 
 // Lanes k = 0..4 of eight pole vectors, one vector per pole with a lane per
@@ -452,27 +455,22 @@ template <typename Vector, typename LaneBits>
     poles[4] = __builtin_shufflevector (quads[0][0], quads[1][0], 4, 5, 6, 7, 12, 13, 14, 15);
 }
 
-// The same with four lanes to a register: poles 0..3 of four ticks are a 4 x 4
-// block turned over in two rounds; pole 4 is the first lane of each high half.
-[[gnu::always_inline]] inline void transposePoles (const QuadPair (&ticks)[8], QuadPair (&poles)[numPoles]) noexcept
+// The same for four ticks with four lanes to a register: poles 0..3 are a
+// 4 x 4 block turned over in two rounds, pole 4 the first lane of each high half.
+[[gnu::always_inline]] inline void transposePoles (const QuadPair (&ticks)[4], Quad (&poles)[numPoles]) noexcept
 {
     static_assert (numPoles == 5);
-    for (int h = 0; h < 2; ++h)
-    {
-        const QuadPair* t = ticks + 4 * h;
-        const Quad even01 = __builtin_shufflevector (t[0].low, t[1].low, 0, 4, 2, 6);  // poles 0, 2 of ticks 0, 1
-        const Quad odd01 = __builtin_shufflevector (t[0].low, t[1].low, 1, 5, 3, 7);   // poles 1, 3
-        const Quad even23 = __builtin_shufflevector (t[2].low, t[3].low, 0, 4, 2, 6);
-        const Quad odd23 = __builtin_shufflevector (t[2].low, t[3].low, 1, 5, 3, 7);
-        Quad QuadPair::* const part = h == 0 ? &QuadPair::low : &QuadPair::high;
-        poles[0].*part = __builtin_shufflevector (even01, even23, 0, 1, 4, 5);
-        poles[1].*part = __builtin_shufflevector (odd01, odd23, 0, 1, 4, 5);
-        poles[2].*part = __builtin_shufflevector (even01, even23, 2, 3, 6, 7);
-        poles[3].*part = __builtin_shufflevector (odd01, odd23, 2, 3, 6, 7);
-        const Quad high01 = __builtin_shufflevector (t[0].high, t[1].high, 0, 4, 0, 4);
-        const Quad high23 = __builtin_shufflevector (t[2].high, t[3].high, 0, 4, 0, 4);
-        poles[4].*part = __builtin_shufflevector (high01, high23, 0, 1, 4, 5);
-    }
+    const Quad even01 = __builtin_shufflevector (ticks[0].low, ticks[1].low, 0, 4, 2, 6);  // poles 0, 2 of ticks 0, 1
+    const Quad odd01 = __builtin_shufflevector (ticks[0].low, ticks[1].low, 1, 5, 3, 7);   // poles 1, 3
+    const Quad even23 = __builtin_shufflevector (ticks[2].low, ticks[3].low, 0, 4, 2, 6);
+    const Quad odd23 = __builtin_shufflevector (ticks[2].low, ticks[3].low, 1, 5, 3, 7);
+    poles[0] = __builtin_shufflevector (even01, even23, 0, 1, 4, 5);
+    poles[1] = __builtin_shufflevector (odd01, odd23, 0, 1, 4, 5);
+    poles[2] = __builtin_shufflevector (even01, even23, 2, 3, 6, 7);
+    poles[3] = __builtin_shufflevector (odd01, odd23, 2, 3, 6, 7);
+    const Quad high01 = __builtin_shufflevector (ticks[0].high, ticks[1].high, 0, 4, 0, 4);
+    const Quad high23 = __builtin_shufflevector (ticks[2].high, ticks[3].high, 0, 4, 0, 4);
+    poles[4] = __builtin_shufflevector (high01, high23, 0, 1, 4, 5);
 }
 
 template <typename Lanes>
@@ -665,24 +663,25 @@ struct BbdChunkRunner
                 terms1 = loadLanes<Lanes> (g1) * stateRe - loadLanes<Lanes> (g1 + width) * stateIm;
             };
 
-            // Eight ticks at a time, their pole terms turned to one lane per tick,
-            // so that the sums over the poles run across the ticks.
+            // A register's worth of ticks at a time, their pole terms turned to
+            // one lane per tick, so that the sums over the poles run across the ticks.
+            using Ticks = typename LaneVector<registerWidth>::Ticks;
+            constexpr int group = registerWidth;
             int m = 0;
-            for (; m + width <= numInputTicks[l]; m += width)
+            for (; m + group <= numInputTicks[l]; m += group)
             {
-                Lanes terms0[width], terms1[width];
-                double fractionValues[width];
-                for (int j = 0; j < width; ++j)
+                Lanes terms0[static_cast<size_t> (group)], terms1[static_cast<size_t> (group)];
+                Ticks fraction {};
+                for (int j = 0; j < group; ++j)
                 {
                     terms (m + j, terms0[j], terms1[j]);
-                    fractionValues[j] = fractions[2 * (m + j) + first];
+                    fraction[j] = fractions[2 * (m + j) + first];
                 }
-                const Lanes fraction = loadLanes<Lanes> (fractionValues);
 
-                Lanes poles0[numPoles], poles1[numPoles];
+                Ticks poles0[numPoles], poles1[numPoles];
                 transposePoles (terms0, poles0);
                 transposePoles (terms1, poles1);
-                Lanes sum0 {}, sum1 {};
+                Ticks sum0 {}, sum1 {};
                 for (size_t k = 0; k < numPoles; ++k)
                 {
                     sum0 += poles0[k];
