@@ -22,16 +22,29 @@ std::vector<float> noiseBlock()
     return block;
 }
 
-// The chorus alone on one block, at each of its three types, with the delay
-// lines' block loops of each width (8: AVX-512F, 4: AVX2, 0: per sample).
+// The delay lines' block loops of the width in the last argument (8: AVX-512F,
+// 4: AVX2, 0: per sample) for one benchmark, then the processor's choice again.
+struct BlockLoopSelection
+{
+    BlockLoopSelection (benchmark::State& state, std::size_t argument) : selected (BbdLine::selectBlockLoopWidth (static_cast<int> (state.range (argument))))
+    {
+        if (! selected)
+            state.SkipWithError ("this processor lacks these block loops");
+    }
+
+    ~BlockLoopSelection() { BbdLine::selectBlockLoopWidth (chosen); }
+
+    const int chosen = BbdLine::blockLoopWidth();  // before `selected`: members initialise in order
+    const bool selected;
+};
+
+// The chorus alone on one block, at each of its three types, with each width
+// of block loops.
 void BM_ChorusBlock (benchmark::State& state)
 {
-    const int defaultWidth = BbdLine::blockLoopWidth();
-    if (! BbdLine::selectBlockLoopWidth (static_cast<int> (state.range (1))))
-    {
-        state.SkipWithError ("this processor lacks these block loops");
+    const BlockLoopSelection blockLoops (state, 1);
+    if (! blockLoops.selected)
         return;
-    }
 
     struct Type { float rate, depth, baseDelay, phase; };
     constexpr Type types[] = { { 0.513f, 3.61f, 1.54f, 180.0f }, { 0.863f, 3.61f, 1.54f, 180.0f }, { 9.75f, 0.34f, 3.22f, 0.0f } };
@@ -64,13 +77,15 @@ void BM_ChorusBlock (benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
-    BbdLine::selectBlockLoopWidth (defaultWidth);
 }
 BENCHMARK (BM_ChorusBlock)->ArgsProduct ({ { 0, 1, 2 }, { 8, 4, 0 } })->Unit (benchmark::kMicrosecond);
 
 // The first block after a clear, when the delays glide up from zero.
 void BM_ChorusFirstBlockAfterClear (benchmark::State& state)
 {
+    const BlockLoopSelection blockLoops (state, 0);
+    if (! blockLoops.selected)
+        return;
     auto chorus = createFaustChorus();
     chorus->instanceConstants (static_cast<int> (sampleRate));
     const auto source = noiseBlock();
@@ -86,7 +101,7 @@ void BM_ChorusFirstBlockAfterClear (benchmark::State& state)
         benchmark::DoNotOptimize (left.data());
     }
 }
-BENCHMARK (BM_ChorusFirstBlockAfterClear)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ChorusFirstBlockAfterClear)->Arg (8)->Arg (4)->Arg (0)->Unit (benchmark::kMicrosecond);
 
 // The reverb alone on one block, with the settings the processor gives it.
 void BM_ReverbBlock (benchmark::State& state)
