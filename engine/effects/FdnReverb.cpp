@@ -853,9 +853,12 @@ KELVRA_INTO_LANE_LOOP void FdnReverb::processChunk (const float* input, float* w
         diffuserInput = s.diffused;
     }
 
-    // The modulated line reads.
+    // The modulated line reads; lineOut keeps the latest, as `process` leaves it.
     for (size_t i = 0; i < lineCount; ++i)
+    {
         cubicReads (lines[i].data(), static_cast<int> (lines[i].size()), s.linePositions[i], s.lineOut[i], count);
+        lineOut[i] = s.lineOut[i][count - 1];
+    }
 
     // Output taps and the Householder reflection, summed in line order.
     for (int n = 0; n < padded; n += lanes::width)
