@@ -338,6 +338,8 @@ const BlockCase blockCases[] {
     // Short delays at a low rate, so chunks are shorter than the longest block.
     { "low sample rate", 8000.0, [] (FdnReverb& r) { r.setDiffuserModulation (0.7f); },
       [] (FdnReverb& r) { r.setModDepth (3.0f); } },
+    { "high sample rate", 192000.0, [] (FdnReverb& r) { applyProductReverbSettings (r); r.setDiffuserModulation (0.3f); },
+      [] (FdnReverb& r) { r.setDecayTime (8.0f); r.setHighCut (30000.0f); } },
     // Reads that sweep almost through the line: only a few samples per chunk,
     // then none (a sample at a time).
     { "deep line modulation", 44100.0, [] (FdnReverb& r) { r.setModDepth (190.0f); r.setModRate (40.0f); },
