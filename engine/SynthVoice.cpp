@@ -1,17 +1,12 @@
 #include "engine/SynthVoice.h"
 
+#include "engine/InstructionSetBuilds.h"
 #include "engine/Synthesiser.h"
 
 #include <algorithm>
 #include <cmath>
 
-// The chunk loops get a second build for processors with AVX2 (picked at load
-// time), where table lookups vectorise as gathers. No FMA: results stay the same.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
- #define KELVRA_CHUNK_LOOPS __attribute__ ((target_clones ("avx2", "default")))
-#else
- #define KELVRA_CHUNK_LOOPS
-#endif
+// The chunk loops' AVX2 build vectorises the table lookups as gathers.
 
 namespace quor
 {
@@ -487,7 +482,7 @@ void MSynthVoice::freeIfIdle() noexcept
     sound = nullptr;
 }
 
-KELVRA_CHUNK_LOOPS void MSynthVoice::advancePhases (size_t k, uint32_t* phaseOut, int numSamples) noexcept
+KELVRA_AVX2_CLONES void MSynthVoice::advancePhases (size_t k, uint32_t* phaseOut, int numSamples) noexcept
 {
     const auto& op = sound->params.op[k];
     auto& glide = glides[k];
@@ -539,7 +534,7 @@ void MSynthVoice::renderNoise (const float* envelope, float velocityFactor, floa
         out[i] = (2.0f * nextRandom() - 1.0f) * envelope[i] * velocityFactor * gain;
 }
 
-KELVRA_CHUNK_LOOPS bool MSynthVoice::renderOperatorSix (int numSamples, FmFeedbackLane& lane) noexcept
+KELVRA_AVX2_CLONES bool MSynthVoice::renderOperatorSix (int numSamples, FmFeedbackLane& lane) noexcept
 {
     constexpr size_t k = numOperators - 1;
     const auto& op = sound->params.op[k];
@@ -583,7 +578,7 @@ KELVRA_CHUNK_LOOPS bool MSynthVoice::renderOperatorSix (int numSamples, FmFeedba
     return false;
 }
 
-KELVRA_CHUNK_LOOPS void MSynthVoice::renderLowerOperators (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+KELVRA_AVX2_CLONES void MSynthVoice::renderLowerOperators (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     const auto& params = sound->params;
 

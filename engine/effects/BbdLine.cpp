@@ -1,5 +1,7 @@
 #include "engine/effects/BbdLine.h"
 
+#include "engine/InstructionSetBuilds.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -8,14 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-// The tick loop gets a second build for processors with AVX2 (picked at load
-// time), where the pole sums vectorise four doubles wide. No FMA: the results
-// stay the same on every processor.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
- #define KELVRA_TICK_LOOP __attribute__ ((target_clones ("avx2", "default")))
-#else
- #define KELVRA_TICK_LOOP
-#endif
+// The tick loop's AVX2 build sums the poles four doubles wide.
 
 // The block loops keep eight pole lanes side by side: they are built twice,
 // for AVX-512F (one register) and for AVX2 (two), and chosen at load time;
@@ -235,7 +230,7 @@ inline double blendedRealOfProductSums (const cdouble* gains0, const cdouble* ga
 }
 } // namespace
 
-KELVRA_TICK_LOOP float BbdLine::process (float input, float clockRatio) noexcept
+KELVRA_AVX2_CLONES float BbdLine::process (float input, float clockRatio) noexcept
 {
     if (inputCoefs == nullptr || outputCoefs == nullptr)
         return 0.0f;

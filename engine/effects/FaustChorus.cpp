@@ -1,5 +1,7 @@
 #include "engine/effects/FaustChorus.h"
 
+#include "engine/InstructionSetBuilds.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -64,15 +66,10 @@ void faustChorusImpl::buildUserInterface (UI* ui)
     ui->declare (&chorusTwoZone, "2", "Chorus (II)");
 }
 
-// The control loop is a chain of dependent steps; with SSE4.1 (in the AVX2
-// build) each floor is one instruction. No FMA: every clone rounds alike.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
- #define KELVRA_CONTROL_LOOP __attribute__ ((target_clones ("avx2", "default")))
-#else
- #define KELVRA_CONTROL_LOOP
-#endif
+// The control loop is a chain of dependent steps; in its AVX2 build (with
+// SSE4.1) each floor is one instruction.
 
-KELVRA_CONTROL_LOOP void faustChorusImpl::computeControls (const ControlTargets& targets, int count, float* leftRatios,
+KELVRA_AVX2_CLONES void faustChorusImpl::computeControls (const ControlTargets& targets, int count, float* leftRatios,
                                                            float* rightRatios, float* fades) noexcept
 {
     if (count <= 0)

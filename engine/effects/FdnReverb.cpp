@@ -1,19 +1,13 @@
 #include "engine/effects/FdnReverb.h"
 
+#include "engine/InstructionSetBuilds.h"
+
 #include <algorithm>
 #include <cmath>
 
 
-// The per-sample work gets a second build for processors with AVX2 (picked at
-// load time), where the loops over the lanes run eight floats wide. No FMA and
-// no reordered sums: the results stay the same on every processor.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
- #define KELVRA_LANE_LOOP __attribute__ ((target_clones ("avx2", "default")))
- #define KELVRA_INTO_LANE_LOOP __attribute__ ((always_inline)) inline
-#else
- #define KELVRA_LANE_LOOP
- #define KELVRA_INTO_LANE_LOOP inline
-#endif
+// The AVX2 builds run the loops over the lanes eight floats wide; no sum is
+// reordered, so every build gives the same results.
 
 namespace quor
 {
@@ -320,7 +314,7 @@ void FdnReverb::AllpassLanes<N>::clear()
 }
 
 template <size_t N>
-KELVRA_INTO_LANE_LOOP void FdnReverb::AllpassLanes<N>::read (float* delayed) noexcept
+KELVRA_INLINE_INTO_CLONES void FdnReverb::AllpassLanes<N>::read (float* delayed) noexcept
 {
     bool modulated = false;
     for (size_t i = 0; i < N; ++i)
@@ -350,7 +344,7 @@ KELVRA_INTO_LANE_LOOP void FdnReverb::AllpassLanes<N>::read (float* delayed) noe
 }
 
 template <size_t N>
-KELVRA_INTO_LANE_LOOP float FdnReverb::AllpassLanes<N>::feed (size_t i, float delayed, float input) noexcept
+KELVRA_INLINE_INTO_CLONES float FdnReverb::AllpassLanes<N>::feed (size_t i, float delayed, float input) noexcept
 {
     const float v = feedback[i] * delayed + input;
     auto& b = buffers[i];
@@ -362,7 +356,7 @@ KELVRA_INTO_LANE_LOOP float FdnReverb::AllpassLanes<N>::feed (size_t i, float de
 }
 
 template <size_t N>
-KELVRA_INTO_LANE_LOOP void FdnReverb::AllpassLanes<N>::tick (const float* input, float* output) noexcept
+KELVRA_INLINE_INTO_CLONES void FdnReverb::AllpassLanes<N>::tick (const float* input, float* output) noexcept
 {
     float d[N];
     read (d);
@@ -384,7 +378,7 @@ KELVRA_INTO_LANE_LOOP void FdnReverb::AllpassLanes<N>::tick (const float* input,
 
 #if KELVRA_FLOAT_LANES
 template <size_t N>
-KELVRA_INTO_LANE_LOOP void FdnReverb::AllpassLanes<N>::processLane (size_t i, const float* positions, const float* input, float* output, int count) noexcept
+KELVRA_INLINE_INTO_CLONES void FdnReverb::AllpassLanes<N>::processLane (size_t i, const float* positions, const float* input, float* output, int count) noexcept
 {
     auto& b = buffers[i];
     float delayed[maxChunk], fed[maxChunk];
@@ -404,7 +398,7 @@ KELVRA_INTO_LANE_LOOP void FdnReverb::AllpassLanes<N>::processLane (size_t i, co
 
 //==============================================================================
 template <size_t N>
-KELVRA_INTO_LANE_LOOP void FdnReverb::SmoothedSections<N>::process (const float* x, float* y) noexcept
+KELVRA_INLINE_INTO_CLONES void FdnReverb::SmoothedSections<N>::process (const float* x, float* y) noexcept
 {
     for (size_t i = 0; i < N; ++i)
     {
@@ -565,7 +559,7 @@ void FdnReverb::updateParameters()
 
 // The output section, the pre-delay and the output filters, for one sample of
 // the taps' sum.
-KELVRA_INTO_LANE_LOOP float FdnReverb::outputChain (float tapSum) noexcept
+KELVRA_INLINE_INTO_CLONES float FdnReverb::outputChain (float tapSum) noexcept
 {
     float o;
     outputSection.process (&tapSum, &o);
@@ -586,7 +580,7 @@ KELVRA_INTO_LANE_LOOP float FdnReverb::outputChain (float tapSum) noexcept
     return lowPass.processSample (0, o);
 }
 
-KELVRA_LANE_LOOP FdnReverb::Output FdnReverb::process (float input) noexcept
+KELVRA_AVX2_CLONES FdnReverb::Output FdnReverb::process (float input) noexcept
 {
     if (lines[0].empty())
         return { 0.0f, 0.0f, 0.0f };
@@ -673,7 +667,7 @@ int FdnReverb::chunkLengthLimit() const noexcept
     return limit >= 1.0f ? static_cast<int> (limit) : 1;
 }
 
-KELVRA_LANE_LOOP void FdnReverb::processBlock (const float* input, float* wet, int count) noexcept
+KELVRA_AVX2_CLONES void FdnReverb::processBlock (const float* input, float* wet, int count) noexcept
 {
 #if KELVRA_FLOAT_LANES
     if (lines[0].empty())
@@ -780,7 +774,7 @@ struct FdnReverb::LineSweep
     lanes::Int8 starts {}, sizes = lanes::Int8 {} + (1 << 30);
 };
 
-KELVRA_INTO_LANE_LOOP void FdnReverb::processChunk (const float* input, float* wet, int count) noexcept
+KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, float* wet, int count) noexcept
 {
     auto& s = scratch;
     const int padded = runsIn (count) * lanes::width;
