@@ -1,6 +1,7 @@
 #include "engine/effects/BbdLine.h"
 #include "engine/effects/FaustChorus.h"
 #include "engine/effects/FdnReverb.h"
+#include "engine/effects/FixedReverbSettings.h"
 
 #include <benchmark/benchmark.h>
 
@@ -108,13 +109,7 @@ void BM_ReverbBlock (benchmark::State& state)
 {
     quor::FdnReverb reverb;
     reverb.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 1 });
-    reverb.setModDepth (0.2f);
-    reverb.setModRate (0.3f);
-    reverb.setLowCut (200.0f);
-    reverb.setHighCut (8000.0f);
-    reverb.setDamping (0.4f);
-    reverb.setWetLevel (1.0f);
-    reverb.setWidth (0.0f);
+    applyFixedReverbSettings (reverb);
     reverb.setDecayTime (2.5f);
 
     const auto source = noiseBlock();

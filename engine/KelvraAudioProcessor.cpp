@@ -2,6 +2,7 @@
 
 #include "engine/ParameterIds.h"
 #include "engine/ParameterStateCheck.h"
+#include "engine/effects/FixedReverbSettings.h"
 #include "engine/SynthSound.h"
 #include "engine/SynthVoice.h"
 #include "presets/PresetCategories.h"
@@ -240,17 +241,7 @@ void KelvraAudioProcessor::prepareEffects (double newSampleRate, int samplesPerB
     const auto blockLength = juce::jmax (0, samplesPerBlock);
 
     reverb.prepare ({ newSampleRate, static_cast<juce::uint32> (blockLength), 1 });
-    reverb.setDiffuserModulation (0.0f);
-    reverb.setModDepth (0.2f);
-    reverb.setModRate (0.3f);
-    reverb.setLowCut (200.0f);
-    reverb.setHighCut (8000.0f);
-    reverb.setInputGainDb (1.0f);
-    reverb.setOutputGainDb (1.0f);
-    reverb.setDamping (0.4f);
-    reverb.setDryLevel (1.0f);
-    reverb.setWetLevel (1.0f);
-    reverb.setWidth (0.0f);
+    applyFixedReverbSettings (reverb);
 
     // 20 ms through the single-precision constant, truncated: 881 samples at 44.1 kHz.
     widthDelay.assign (static_cast<size_t> (juce::jmax (0.0, newSampleRate * static_cast<double> (0.02f))), 0.0f);

@@ -9,7 +9,7 @@
 #include "engine/effects/FaustChorus.h"
 #include "engine/effects/FdnReverb.h"
 #include "tests/effects/BlockLoopWidths.h"
-#include "tests/effects/ProductReverbSettings.h"
+#include "engine/effects/FixedReverbSettings.h"
 #include "tests/effects/TestNoise.h"
 
 #include <gtest/gtest.h>
@@ -159,7 +159,7 @@ TEST (EffectsDigest, ChorusStartingWithTypeOnePlusTwoAt44k)
 TEST (EffectsDigest, ReverbWithTheProductSettingsAndDecayChanges)
 {
     const auto out = renderReverb (
-        48000.0, [] (auto& r) { applyProductReverbSettings (r); r.setDecayTime (2.5f); },
+        48000.0, [] (auto& r) { applyFixedReverbSettings (r); r.setDecayTime (2.5f); },
         { { 3000, [] (auto& r) { r.setDecayTime (0.7f); } },
           { 6000, [] (auto& r) { r.setDecayTime (6.0f); } },
           { 10000, [] (auto& r) { r.reset(); } } });
@@ -174,7 +174,7 @@ TEST (EffectsDigest, ReverbWithModulatedDiffusersSwitchedOffAndOn)
         44100.0, [] (auto& r) { r.setDiffuserModulation (0.5f); r.setDamping (30.0f); },
         { { 2500, [] (auto& r) { r.setDiffuserModulation (0.0f); r.setDecayTime (3.0f); } },
           { 5000, [] (auto& r) { r.setDiffuserModulation (1.0f); r.setWidth (-0.5f); r.setInputGainDb (-6.0f); } },
-          { 7500, [] (auto& r) { applyProductReverbSettings (r); } } });
+          { 7500, [] (auto& r) { applyFixedReverbSettings (r); } } });
     expectPinned (out, 0x00cd1b91cea500b8ull, { { 2000, 0x1.1e371cp-8f }, { 4000, -0x1.4331ep-8f }, { 6000, -0x1.5fca0ap-5f }, { 9000, 0x1.d98ab4p-6f } });
 }
 } // namespace

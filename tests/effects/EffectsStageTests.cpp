@@ -1,5 +1,5 @@
 #include "engine/ParameterIds.h"
-#include "tests/effects/ProductReverbSettings.h"
+#include "engine/effects/FixedReverbSettings.h"
 #include "tests/engine/ProcessorProbe.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ std::vector<float> reverbOf (const std::vector<float>& input, double sampleRate,
 {
     quor::FdnReverb reverb;
     reverb.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 1 });
-    applyProductReverbSettings (reverb);
+    applyFixedReverbSettings (reverb);
     reverb.setDecayTime (decayTime);
 
     std::vector<float> wet;

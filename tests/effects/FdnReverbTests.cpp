@@ -1,5 +1,5 @@
 #include "tests/effects/EffectProbes.h"
-#include "tests/effects/ProductReverbSettings.h"
+#include "engine/effects/FixedReverbSettings.h"
 #include "tests/effects/TestNoise.h"
 
 #include <gtest/gtest.h>
@@ -217,7 +217,7 @@ TEST (FdnReverb, SettersMarkDirtyOnlyForANewFiniteValue)
 TEST (FdnReverb, ResetLeavesSilenceForSilentInput)
 {
     FdnReverb reverb;
-    applyProductReverbSettings (reverb);
+    applyFixedReverbSettings (reverb);
     reverb.setDecayTime (5.0f);
     prepare (reverb, 44100.0);
 
@@ -255,7 +255,7 @@ TEST (FdnReverb, LevelFallsSixtyDecibelsInTheDecayTime)
     for (float decay : { 1.0f, 2.5f, 6.0f })
     {
         FdnReverb reverb;
-        applyProductReverbSettings (reverb);
+        applyFixedReverbSettings (reverb);
         reverb.setDecayTime (decay);
         prepare (reverb, fs);
 
@@ -331,14 +331,14 @@ struct BlockCase
 };
 
 const BlockCase blockCases[] {
-    { "product settings", 48000.0, [] (FdnReverb& r) { applyProductReverbSettings (r); r.setDecayTime (2.5f); },
+    { "product settings", 48000.0, [] (FdnReverb& r) { applyFixedReverbSettings (r); r.setDecayTime (2.5f); },
       [] (FdnReverb& r) { r.setDecayTime (0.4f); } },
     { "modulated diffusers", 44100.0, [] (FdnReverb& r) { r.setDiffuserModulation (1.0f); r.setDamping (40.0f); },
       [] (FdnReverb& r) { r.setDiffuserModulation (0.0f); r.setWidth (-0.3f); } },
     // Short delays at a low rate, so chunks are shorter than the longest block.
     { "low sample rate", 8000.0, [] (FdnReverb& r) { r.setDiffuserModulation (0.7f); },
       [] (FdnReverb& r) { r.setModDepth (3.0f); } },
-    { "high sample rate", 192000.0, [] (FdnReverb& r) { applyProductReverbSettings (r); r.setDiffuserModulation (0.3f); },
+    { "high sample rate", 192000.0, [] (FdnReverb& r) { applyFixedReverbSettings (r); r.setDiffuserModulation (0.3f); },
       [] (FdnReverb& r) { r.setDecayTime (8.0f); r.setHighCut (30000.0f); } },
     // Reads that sweep almost through the line: only a few samples per chunk,
     // then none (a sample at a time).

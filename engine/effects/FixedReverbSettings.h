@@ -2,8 +2,9 @@
 
 #include "engine/effects/FdnReverb.h"
 
-// The fixed settings the processor gives its reverb, in the order it writes them.
-inline void applyProductReverbSettings (quor::FdnReverb& reverb)
+// The reverb settings that no parameter drives, as the processor writes them at
+// every preparation, in this order; each setter writes only a changed value.
+inline void applyFixedReverbSettings (quor::FdnReverb& reverb)
 {
     reverb.setDiffuserModulation (0.0f);
     reverb.setModDepth (0.2f);
