@@ -670,33 +670,20 @@ int FdnReverb::chunkLengthLimit() const noexcept
 KELVRA_AVX2_CLONES void FdnReverb::processBlock (const float* input, float* wet, int count) noexcept
 {
 #if KELVRA_FLOAT_LANES
-    if (lines[0].empty())
+    if (! lines[0].empty() && lanes::areNative())
     {
-        std::fill (wet, wet + std::max (0, count), 0.0f);
+        if (dirty.load())
+            updateParameters();
+
+        const int chunk = chunkLengthLimit();
+        for (int start = 0; start < count; start += chunk)
+            processChunk (input + start, wet + start, std::min (chunk, count - start));
         return;
     }
-
-    if (! lanes::areNative())
-    {
-        for (int n = 0; n < count; ++n)
-            wet[n] = process (input[n]).wet;
-        return;
-    }
-
-    if (dirty.load())
-        updateParameters();
-
-    const int chunk = chunkLengthLimit();
-    for (int start = 0; start < count;)
-    {
-        const int length = std::min (chunk, count - start);
-        processChunk (input + start, wet + start, length);
-        start += length;
-    }
-#else
+#endif
+    // Unprepared (silence), or lanes that are not one register here.
     for (int n = 0; n < count; ++n)
         wet[n] = process (input[n]).wet;
-#endif
 }
 
 #if KELVRA_FLOAT_LANES
