@@ -115,7 +115,14 @@ void BM_ReverbBlock (benchmark::State& state)
     const auto source = noiseBlock();
     std::vector<float> out (blockSize);
     const juce::ScopedNoDenormals noDenormals;  // as in the processor
-    const bool sampleBySample = state.range (0) != 0;
+    const auto lanesWide = static_cast<int> (state.range (0));
+    const bool sampleBySample = lanesWide < 0;
+    const int chosen = quor::FdnReverb::blockLaneWidth();
+    if (! sampleBySample && ! quor::FdnReverb::selectBlockLaneWidth (lanesWide))
+    {
+        state.SkipWithError ("this processor lacks these lanes");
+        return;
+    }
     for (auto _ : state)
     {
         if (sampleBySample)
@@ -126,10 +133,12 @@ void BM_ReverbBlock (benchmark::State& state)
         benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }
+    quor::FdnReverb::selectBlockLaneWidth (chosen);
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
-// 0: processBlock, 1: process sample by sample.
-BENCHMARK (BM_ReverbBlock)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
+// processBlock in lanes of 16 (AVX-512F), 8 (AVX2) or 0 (per sample inside);
+// -1: process called sample by sample.
+BENCHMARK (BM_ReverbBlock)->Arg (16)->Arg (8)->Arg (0)->Arg (-1)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include "engine/InstructionSetBuilds.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 
@@ -50,7 +51,7 @@ float decibelsToGain (float dB)
 // Written once for a float or for lanes of floats; the selects choose between
 // constants, so loops over lanes stay vectorised.
 template <typename T>
-inline T wrapPhase (T phase) noexcept
+KELVRA_LANE_INLINE T wrapPhase (T phase) noexcept
 {
     // x - 0 is x, while x + 0 turns -0 into +0: the same values as subtracting
     // and adding selected constants, with a shorter dependency chain.
@@ -61,15 +62,18 @@ inline T wrapPhase (T phase) noexcept
 // Brings a read position into [0, size) by adding or subtracting the size once;
 // a position further out (only absurd modulation depths get there) reads 0.
 template <typename T>
-inline T wrapPosition (T r, T size) noexcept
+KELVRA_LANE_INLINE T wrapPosition (T r, T size) noexcept
 {
     r += lanes::select (r < 0.0f, size, T {} + 0.0f);
     r -= lanes::select (r >= size, size, T {} + 0.0f);
-    return lanes::select ((r >= 0.0f) & (r < size), r, T {} + 0.0f);
+    // Two selects rather than one on both conditions, which GCC would split
+    // into single lanes for sixteen.
+    const T inside = lanes::select (r < size, r, T {} + 0.0f);
+    return lanes::select (inside >= 0.0f, inside, T {} + 0.0f);
 }
 
 template <typename T>
-inline T catmullRom (T ym1, T y0, T y1, T y2, T f) noexcept
+KELVRA_LANE_INLINE T catmullRom (T ym1, T y0, T y1, T y2, T f) noexcept
 {
     const T c1 = 0.5f * (y1 - ym1);
     const T c2 = ym1 - 2.5f * y0 + 2.0f * y1 - 0.5f * y2;
@@ -127,38 +131,49 @@ inline void readCubicLanes (const std::array<std::vector<float>, N>& buffers, co
 }
 
 #if KELVRA_FLOAT_LANES
-// Work per chunk in runs of eight samples; a chunk's arrays hold whole runs,
-// and the lanes past its end compute values that are never used.
-constexpr int runsIn (int count) noexcept { return (count + lanes::width - 1) / lanes::width; }
+// Work per chunk in runs of one lane group of samples; a chunk's arrays hold
+// whole runs, and the lanes past its end compute values that are never used.
+template <typename V>
+constexpr int runsIn (int count) noexcept { return (count + lanes::widthOf<V> - 1) / lanes::widthOf<V>; }
+
+template <typename V>
+KELVRA_LANE_INLINE lanes::IntOf<V> laneNumbers() noexcept
+{
+    lanes::IntOf<V> numbers;
+    for (int k = 0; k < lanes::widthOf<V>; ++k)
+        numbers[k] = k;
+    return numbers;
+}
 
 // Cubic reads of one ring buffer at a chunk of positions, each as cubicAt
-// gives it. Runs of eight consecutive indices clear of the buffer's ends (the
-// usual case, as read positions move with the write position) lanes::load
-// contiguously.
-inline void cubicReads (const float* data, int size, const float* positions, float* out, int count) noexcept
+// gives it. Runs of consecutive indices clear of the buffer's ends (the usual
+// case, as read positions move with the write position) load contiguously.
+template <typename V>
+KELVRA_LANE_INLINE void cubicReads (const float* data, int size, const float* positions, float* out, int count) noexcept
 {
-    const lanes::Float8 sizes = lanes::splat (static_cast<float> (size));
-    const lanes::Int8 steps { 0, 1, 2, 3, 4, 5, 6, 7 };
+    constexpr int width = lanes::widthOf<V>;
+    const V sizes = lanes::splat<V> (static_cast<float> (size));
+    const auto steps = laneNumbers<V>();
 
-    for (int run = 0; run < runsIn (count); ++run)
+    for (int run = 0; run < runsIn<V> (count); ++run)
     {
-        const int n = run * lanes::width;
-        const lanes::Float8 r = wrapPosition (lanes::load (positions + n), sizes);
-        const lanes::Int8 index = lanes::truncate (r);
-        const lanes::Float8 fraction = r - lanes::toFloat (index);
+        const int n = run * width;
+        const V r = wrapPosition (lanes::load<V> (positions + n), sizes);
+        const auto index = lanes::truncate (r);
+        const V fraction = r - lanes::toFloat<V> (index);
 
         const int base = index[0];
-        lanes::Float8 ym1, y0, y1, y2;
-        if (base >= 1 && base + lanes::width + 1 < size && lanes::allTrue (index == base + steps))
+        V ym1, y0, y1, y2;
+        if (base >= 1 && base + width + 1 < size && lanes::allTrue (index == base + steps))
         {
-            ym1 = lanes::load (data + base - 1);
-            y0 = lanes::load (data + base);
-            y1 = lanes::load (data + base + 1);
-            y2 = lanes::load (data + base + 2);
+            ym1 = lanes::load<V> (data + base - 1);
+            y0 = lanes::load<V> (data + base);
+            y1 = lanes::load<V> (data + base + 1);
+            y2 = lanes::load<V> (data + base + 2);
         }
         else
         {
-            for (int k = 0; k < lanes::width; ++k)
+            for (int k = 0; k < width; ++k)
             {
                 const auto v = neighboursAt (data, size, index[k]);
                 ym1[k] = v.ym1;
@@ -178,8 +193,9 @@ inline void copyFloats (float* destination, const float* source, int count) noex
 {
     int n = 0;
 #if KELVRA_FLOAT_LANES
-    for (; n + lanes::width <= count; n += lanes::width)
-        lanes::store (destination + n, lanes::load (source + n));
+    constexpr int width = lanes::widthOf<lanes::Float8>;
+    for (; n + width <= count; n += width)
+        lanes::store (destination + n, lanes::load<lanes::Float8> (source + n));
 #endif
     for (; n < count; ++n)
         destination[n] = source[n];
@@ -197,7 +213,7 @@ inline int writeRun (std::vector<float>& ring, int start, const float* values, i
 // The all-pass's read offset behind its write position: base delay plus the
 // two-sine sweep.
 template <typename T>
-inline T allpassOffset (T lfoPhase, float phaseOffset, T depth, T delay) noexcept
+KELVRA_LANE_INLINE T allpassOffset (T lfoPhase, float phaseOffset, T depth, T delay) noexcept
 {
     const T s1 = fastSineOf (1.23f * lfoPhase + phaseOffset);
     const T s0 = fastSineOf (lfoPhase + phaseOffset);
@@ -205,17 +221,22 @@ inline T allpassOffset (T lfoPhase, float phaseOffset, T depth, T delay) noexcep
 }
 
 #if KELVRA_FLOAT_LANES
-inline lanes::Int8 ringIndices (lanes::Int8 starts, int n, lanes::Int8 sizes) noexcept
+template <typename I>
+KELVRA_LANE_INLINE I ringIndices (I starts, int n, I sizes) noexcept
 {
-    const lanes::Int8 w = starts + n;
+    const I w = starts + n;
     return w < sizes ? w : w - sizes;
 }
 
-// The read positions of up to eight swept all-passes side by side, sample by
-// sample (lanes past the used ones sweep nothing); the LFO phases after the
-// chunk's last sample are kept aside, as the chunk is worked in whole runs.
+// The read positions of up to a lane group of swept all-passes side by side,
+// sample by sample (lanes past the used ones sweep nothing); the LFO phases
+// after the chunk's last sample are kept aside, as the chunk is worked in
+// whole runs.
+template <typename V>
 struct AllpassSweep
 {
+    using Int = lanes::IntOf<V>;
+
     template <typename Allpasses>
     AllpassSweep (const Allpasses& allpasses, size_t first, size_t used)
     {
@@ -233,26 +254,27 @@ struct AllpassSweep
         }
     }
 
-    lanes::Float8 next (int n, int count) noexcept
+    KELVRA_LANE_INLINE V next (int n, int count) noexcept
     {
-        const lanes::Float8 offset = modulated ? allpassOffset (phase, 0.0f, depths, delays) : delays;
+        const V offset = modulated ? allpassOffset (phase, 0.0f, depths, delays) : delays;
         phase = wrapPhase (phase + increment);
         if (n + 1 == count)
             phaseAtEnd = phase;
-        return lanes::toFloat (ringIndices (starts, n, sizes)) - offset;
+        return lanes::toFloat<V> (ringIndices (starts, n, sizes)) - offset;
     }
 
-    lanes::Float8 phase {}, increment {}, depths {}, delays {}, phaseAtEnd {};
-    lanes::Int8 starts {}, sizes = lanes::Int8 {} + (1 << 30);
+    V phase {}, increment {}, depths {}, delays {}, phaseAtEnd {};
+    Int starts {}, sizes = Int {} + (1 << 30);
     bool modulated = false;
 };
 
-// Eight samples of lane values (block[j] for sample n0 + j) stored by lane:
-// lane k goes to rows[k][n0 ...] where rows[k] is not null.
-inline void storeByLane (lanes::Float8 (&block)[lanes::width], float* const (&rows)[lanes::width], int n0) noexcept
+// A run of lane values (block[j] for sample n0 + j) stored by lane: lane k
+// goes to rows[k][n0 ...] where rows[k] is not null.
+template <typename V>
+KELVRA_LANE_INLINE void storeByLane (V (&block)[lanes::widthOf<V>], float* const (&rows)[lanes::widthOf<V>], int n0) noexcept
 {
     lanes::transpose (block);
-    for (int k = 0; k < lanes::width; ++k)
+    for (int k = 0; k < lanes::widthOf<V>; ++k)
         if (auto* row = rows[k])
             lanes::store (row + n0, block[k]);
 }
@@ -378,17 +400,18 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::AllpassLanes<N>::tick (const float* in
 
 #if KELVRA_FLOAT_LANES
 template <size_t N>
+template <typename V>
 KELVRA_INLINE_INTO_CLONES void FdnReverb::AllpassLanes<N>::processLane (size_t i, const float* positions, const float* input, float* output, int count) noexcept
 {
     auto& b = buffers[i];
     float delayed[maxChunk], fed[maxChunk];
-    cubicReads (b.data(), static_cast<int> (b.size()), positions, delayed, count);
+    cubicReads<V> (b.data(), static_cast<int> (b.size()), positions, delayed, count);
 
     const float g = feedback[i];
-    for (int n = 0; n < runsIn (count) * lanes::width; n += lanes::width)
+    for (int n = 0; n < runsIn<V> (count) * lanes::widthOf<V>; n += lanes::widthOf<V>)
     {
-        const lanes::Float8 d = lanes::load (delayed + n);
-        const lanes::Float8 v = g * d + lanes::load (input + n);
+        const V d = lanes::load<V> (delayed + n);
+        const V v = g * d + lanes::load<V> (input + n);
         lanes::store (fed + n, v);
         lanes::store (output + n, d - g * v);
     }
@@ -667,34 +690,18 @@ int FdnReverb::chunkLengthLimit() const noexcept
     return limit >= 1.0f ? static_cast<int> (limit) : 1;
 }
 
-KELVRA_AVX2_CLONES void FdnReverb::processBlock (const float* input, float* wet, int count) noexcept
-{
 #if KELVRA_FLOAT_LANES
-    if (! lines[0].empty() && lanes::areNative())
-    {
-        if (dirty.load())
-            updateParameters();
-
-        const int chunk = chunkLengthLimit();
-        for (int start = 0; start < count; start += chunk)
-            processChunk (input + start, wet + start, std::min (chunk, count - start));
-        return;
-    }
-#endif
-    // Unprepared (silence), or lanes that are not one register here.
-    for (int n = 0; n < count; ++n)
-        wet[n] = process (input[n]).wet;
-}
-
-#if KELVRA_FLOAT_LANES
-// The lines' modulated read positions, up to eight lines side by side, as
-// AllpassSweep does for the all-passes. With diffusers, the four input
-// diffusers take the four lanes after the lines and share the lines' two sine
-// evaluations: theirs are of 1.23 x phase and of the phase (each plus their
-// phase offset of 0), and each diffuser's phase runs in both phase vectors.
-template <bool withDiffusers>
+// The lines' modulated read positions, up to a lane group of lines side by
+// side, as AllpassSweep does for the all-passes. With diffusers, the four
+// input diffusers take the four lanes after the lines and share the lines' two
+// sine evaluations: theirs are of 1.23 x phase and of the phase (each plus
+// their phase offset of 0), and each diffuser's phase runs in both phase
+// vectors.
+template <typename V, bool withDiffusers>
 struct FdnReverb::LineSweep
 {
+    using Int = lanes::IntOf<V>;
+
     LineSweep (const FdnReverb& reverb, size_t first, size_t used) : depth (reverb.current.modDepth)
     {
         for (size_t k = 0; k < used; ++k)
@@ -727,15 +734,15 @@ struct FdnReverb::LineSweep
         }
     }
 
-    lanes::Float8 next (int n, int count) noexcept
+    KELVRA_LANE_INLINE V next (int n, int count) noexcept
     {
-        lanes::Float8 offset;
+        V offset;
         if constexpr (withDiffusers)
         {
-            const lanes::Float8 first = fastSineOf (lanes::select (isDiffuser, 1.23f * phase1 + 0.0f, phase1));
-            const lanes::Float8 second = fastSineOf (lanes::select (isDiffuser, phase2 + 0.0f, phase2));
-            const lanes::Float8 lineOffset = delays + (0.75f * first + 0.25f * second) * depth;
-            const lanes::Float8 diffuserOffset = modulated ? (0.3f * first + 0.7f * second) * diffuserDepths + diffuserDelays : diffuserDelays;
+            const V first = fastSineOf (lanes::select (isDiffuser, 1.23f * phase1 + 0.0f, phase1));
+            const V second = fastSineOf (lanes::select (isDiffuser, phase2 + 0.0f, phase2));
+            const V lineOffset = delays + (0.75f * first + 0.25f * second) * depth;
+            const V diffuserOffset = modulated ? (0.3f * first + 0.7f * second) * diffuserDepths + diffuserDelays : diffuserDelays;
             offset = lanes::select (isDiffuser, diffuserOffset, lineOffset);
         }
         else
@@ -750,21 +757,23 @@ struct FdnReverb::LineSweep
             phaseAtEnd1 = phase1;
             phaseAtEnd2 = phase2;
         }
-        return lanes::toFloat (ringIndices (starts, n, sizes)) - offset;
+        return lanes::toFloat<V> (ringIndices (starts, n, sizes)) - offset;
     }
 
     float depth;
     bool modulated = false;
-    lanes::Int8 isDiffuser {};
-    lanes::Float8 phase1 {}, phase2 {}, increment1 {}, increment2 {}, delays {}, diffuserDepths {}, diffuserDelays {};
-    lanes::Float8 phaseAtEnd1 {}, phaseAtEnd2 {};
-    lanes::Int8 starts {}, sizes = lanes::Int8 {} + (1 << 30);
+    Int isDiffuser {};
+    V phase1 {}, phase2 {}, increment1 {}, increment2 {}, delays {}, diffuserDepths {}, diffuserDelays {};
+    V phaseAtEnd1 {}, phaseAtEnd2 {};
+    Int starts {}, sizes = Int {} + (1 << 30);
 };
 
+template <typename V>
 KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, float* wet, int count) noexcept
 {
+    constexpr int run = lanes::widthOf<V>;
     auto& s = scratch;
-    const int padded = runsIn (count) * lanes::width;
+    const int padded = runsIn<V> (count) * run;
 
     for (int n = 0; n < count; ++n)
     {
@@ -775,18 +784,21 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
 
     // Every swept read position of the chunk first, as they need nothing of
     // the signal: the input diffusers', the lines' and the line all-passes'.
-    // Their LFO chains run side by side.
-    constexpr size_t high = lanes::width, highLanes = lineCount - lanes::width;
+    // Their LFO chains run side by side: the lines (and their all-passes) fill
+    // one lane group or two, the four input diffusers the lanes after the last line.
+    constexpr auto lanesPerGroup = static_cast<size_t> (run);
+    constexpr bool twoGroups = lineCount > lanesPerGroup;
+    constexpr size_t high = twoGroups ? lanesPerGroup : 0, highLanes = lineCount - high;
     constexpr auto numDiffusers = static_cast<size_t> (numInputDiffusers);
-    static_assert (highLanes + numDiffusers == lanes::width);
-    AllpassSweep allpassSweepLow (lineAllpasses, 0, high), allpassSweepHigh (lineAllpasses, high, highLanes);
-    LineSweep<false> lineSweepLow (*this, 0, high);
-    LineSweep<true> lineSweepHigh (*this, high, highLanes);
+    static_assert (highLanes + numDiffusers == lanesPerGroup && lineCount <= 2 * lanesPerGroup);
+    AllpassSweep<V> allpassSweepLow (lineAllpasses, 0, high), allpassSweepHigh (lineAllpasses, high, highLanes);
+    LineSweep<V, false> lineSweepLow (*this, 0, high);
+    LineSweep<V, true> lineSweepHigh (*this, high, highLanes);
 
-    float* lineRowsLow[lanes::width] {};
-    float* lineRowsHigh[lanes::width] {};
-    float* allpassRowsLow[lanes::width] {};
-    float* allpassRowsHigh[lanes::width] {};
+    float* lineRowsLow[lanesPerGroup] {};
+    float* lineRowsHigh[lanesPerGroup] {};
+    float* allpassRowsLow[lanesPerGroup] {};
+    float* allpassRowsHigh[lanesPerGroup] {};
     for (size_t k = 0; k < high; ++k)
     {
         lineRowsLow[k] = s.linePositions[k];
@@ -800,19 +812,25 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
     for (size_t d = 0; d < numDiffusers; ++d)
         lineRowsHigh[highLanes + d] = s.diffuserPositions[d];
 
-    for (int n0 = 0; n0 < padded; n0 += lanes::width)
+    for (int n0 = 0; n0 < padded; n0 += run)
     {
-        lanes::Float8 allpassLow[lanes::width], allpassHigh[lanes::width], lineLow[lanes::width], lineHigh[lanes::width];
-        for (int j = 0; j < lanes::width; ++j)
+        V allpassLow[lanesPerGroup], allpassHigh[lanesPerGroup], lineLow[lanesPerGroup], lineHigh[lanesPerGroup];
+        for (int j = 0; j < run; ++j)
         {
-            allpassLow[j] = allpassSweepLow.next (n0 + j, count);
+            if constexpr (twoGroups)
+            {
+                allpassLow[j] = allpassSweepLow.next (n0 + j, count);
+                lineLow[j] = lineSweepLow.next (n0 + j, count);
+            }
             allpassHigh[j] = allpassSweepHigh.next (n0 + j, count);
-            lineLow[j] = lineSweepLow.next (n0 + j, count);
             lineHigh[j] = lineSweepHigh.next (n0 + j, count);
         }
-        storeByLane (allpassLow, allpassRowsLow, n0);
+        if constexpr (twoGroups)
+        {
+            storeByLane (allpassLow, allpassRowsLow, n0);
+            storeByLane (lineLow, lineRowsLow, n0);
+        }
         storeByLane (allpassHigh, allpassRowsHigh, n0);
-        storeByLane (lineLow, lineRowsLow, n0);
         storeByLane (lineHigh, lineRowsHigh, n0);
     }
 
@@ -820,44 +838,45 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
         inputDiffusers.lfoPhase[d] = lineSweepHigh.phaseAtEnd1[highLanes + d];
     for (size_t k = 0; k < lineCount; ++k)
     {
-        const auto lane = k < high ? k : k - high;
-        lineAllpasses.lfoPhase[k] = (k < high ? allpassSweepLow : allpassSweepHigh).phaseAtEnd[lane];
-        lfoPhase1[k] = k < high ? lineSweepLow.phaseAtEnd1[lane] : lineSweepHigh.phaseAtEnd1[lane];
-        lfoPhase2[k] = k < high ? lineSweepLow.phaseAtEnd2[lane] : lineSweepHigh.phaseAtEnd2[lane];
+        const bool low = k < high;
+        const auto lane = low ? k : k - high;
+        lineAllpasses.lfoPhase[k] = (low ? allpassSweepLow : allpassSweepHigh).phaseAtEnd[lane];
+        lfoPhase1[k] = low ? lineSweepLow.phaseAtEnd1[lane] : lineSweepHigh.phaseAtEnd1[lane];
+        lfoPhase2[k] = low ? lineSweepLow.phaseAtEnd2[lane] : lineSweepHigh.phaseAtEnd2[lane];
     }
 
     // The input diffusers in series, each over the whole chunk.
     const float* diffuserInput = s.gainedInput;
     for (size_t i = 0; i < static_cast<size_t> (numInputDiffusers); ++i)
     {
-        inputDiffusers.processLane (i, s.diffuserPositions[i], diffuserInput, s.diffused, count);
+        inputDiffusers.template processLane<V> (i, s.diffuserPositions[i], diffuserInput, s.diffused, count);
         diffuserInput = s.diffused;
     }
 
     // The modulated line reads; lineOut keeps the latest, as `process` leaves it.
     for (size_t i = 0; i < lineCount; ++i)
     {
-        cubicReads (lines[i].data(), static_cast<int> (lines[i].size()), s.linePositions[i], s.lineOut[i], count);
+        cubicReads<V> (lines[i].data(), static_cast<int> (lines[i].size()), s.linePositions[i], s.lineOut[i], count);
         lineOut[i] = s.lineOut[i][count - 1];
     }
 
     // Output taps and the Householder reflection, summed in line order.
-    for (int n = 0; n < padded; n += lanes::width)
+    for (int n = 0; n < padded; n += run)
     {
-        lanes::Float8 tapSum {}, lineSum {};
+        V tapSum {}, lineSum {};
         for (size_t i = 0; i < lineCount; ++i)
         {
-            const lanes::Float8 out = lanes::load (s.lineOut[i] + n);
+            const V out = lanes::load<V> (s.lineOut[i] + n);
             tapSum += out * tapGains[i][0];
             lineSum += out;
         }
         lanes::store (s.tapSum + n, tapSum);
 
-        const lanes::Float8 mean = lineSum / 6.0f;
+        const V mean = lineSum / 6.0f;
         for (size_t i = 0; i < lineCount; ++i)
         {
-            const lanes::Float8 reflected = lanes::load (s.lineOut[i] + n) - mean;
-            for (int k = 0; k < lanes::width; ++k)
+            const V reflected = lanes::load<V> (s.lineOut[i] + n) - mean;
+            for (int k = 0; k < run; ++k)
                 s.reflected[n + k][i] = reflected[k];
         }
     }
@@ -877,11 +896,87 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
     // The line all-passes, and their results into the lines.
     for (size_t i = 0; i < lineCount; ++i)
     {
-        lineAllpasses.processLane (i, s.allpassPositions[i], s.lineIn[i], s.written, count);
+        lineAllpasses.template processLane<V> (i, s.allpassPositions[i], s.lineIn[i], s.written, count);
         lineWriteIndex[i] = writeRun (lines[i], lineWriteIndex[i], s.written, count);
     }
 }
 #endif
+
+#if KELVRA_FLOAT_LANES
+namespace
+{
+int widestBlockLanes() noexcept
+{
+ #if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();  // this runs among the static initialisers
+ #endif
+    return lanes::sixteenAreNative() ? 16 : lanes::areNative() ? 8 : 0;
+}
+
+// Decided at load time, so that no audio thread meets a guarded initialisation.
+std::atomic<int> blockLanes { widestBlockLanes() };
+} // namespace
+
+// One build of the chunk loops per lane width, each for the instruction set
+// whose registers hold its lanes.
+struct FdnReverb::ChunkBuilds
+{
+    __attribute__ ((target (KELVRA_SIXTEEN_LANES_TARGET))) static void sixteen (FdnReverb& r, const float* input, float* wet, int count, int chunk) noexcept
+    {
+        for (int start = 0; start < count; start += chunk)
+            r.processChunk<lanes::Float16> (input + start, wet + start, std::min (chunk, count - start));
+    }
+
+    __attribute__ ((target ("avx2"))) static void eight (FdnReverb& r, const float* input, float* wet, int count, int chunk) noexcept
+    {
+        for (int start = 0; start < count; start += chunk)
+            r.processChunk<lanes::Float8> (input + start, wet + start, std::min (chunk, count - start));
+    }
+};
+#endif
+
+int FdnReverb::blockLaneWidth() noexcept
+{
+#if KELVRA_FLOAT_LANES
+    return blockLanes.load (std::memory_order_relaxed);
+#else
+    return 0;
+#endif
+}
+
+bool FdnReverb::selectBlockLaneWidth (int laneCount) noexcept
+{
+#if KELVRA_FLOAT_LANES
+    const bool runs = laneCount == 0 || (laneCount == 8 && lanes::areNative()) || (laneCount == 16 && lanes::sixteenAreNative());
+    if (runs)
+        blockLanes.store (laneCount, std::memory_order_relaxed);
+    return runs;
+#else
+    return laneCount == 0;
+#endif
+}
+
+void FdnReverb::processBlock (const float* input, float* wet, int count) noexcept
+{
+#if KELVRA_FLOAT_LANES
+    const int lanesWide = blockLanes.load (std::memory_order_relaxed);
+    if (! lines[0].empty() && lanesWide != 0)
+    {
+        if (dirty.load())
+            updateParameters();
+
+        const int chunk = chunkLengthLimit();
+        if (lanesWide == 16)
+            ChunkBuilds::sixteen (*this, input, wet, count, chunk);
+        else
+            ChunkBuilds::eight (*this, input, wet, count, chunk);
+        return;
+    }
+#endif
+    // Unprepared (silence), or lanes that are not one register here.
+    for (int n = 0; n < count; ++n)
+        wet[n] = process (input[n]).wet;
+}
 
 void FdnReverb::reset()
 {

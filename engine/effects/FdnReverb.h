@@ -16,7 +16,7 @@ namespace quor
 // sin (2 pi x) for x in cycles, from a parabola with one correction step; for
 // a float or for lanes of floats.
 template <typename T>
-inline T fastSineOf (T x) noexcept
+KELVRA_LANE_INLINE T fastSineOf (T x) noexcept
 {
     x -= lanes::wholePart (x);
     x += lanes::select (x < 0.0f, T {} + 1.0f, T {} + 0.0f);
@@ -80,6 +80,13 @@ public:
     // chunk is long. The dry and output ramps advance as in `process`; changed
     // settings are taken at the start of the call.
     void processBlock (const float* input, float* wet, int count) noexcept;
+
+    // The lanes processBlock works in: 16 (AVX-512F), 8 (AVX2) or 0 (`process`
+    // per sample), the widest the processor runs unless selected.
+    static int blockLaneWidth() noexcept;
+    // Selects a lane width for every reverb (for tests); false, and nothing
+    // changed, where the processor lacks it.
+    static bool selectBlockLaneWidth (int laneCount) noexcept;
 
     void updateParameters();
 
@@ -151,6 +158,7 @@ private:
 
         // One lane over a chunk, from its read positions: all its reads, then
         // its feeds and writes.
+        template <typename V>
         void processLane (size_t i, const float* positions, const float* input, float* output, int count) noexcept;
 
         std::array<std::vector<float>, N> buffers;
@@ -172,7 +180,7 @@ private:
     };
 
     // Per-chunk working arrays, by line and sample.
-    struct ChunkScratch
+    struct alignas (64) ChunkScratch
     {
         float gainedInput[maxChunk];
         float diffused[maxChunk];
@@ -186,10 +194,12 @@ private:
         float reflected[maxChunk][lineCount];
     };
 
-    template <bool withDiffusers>
+    template <typename V, bool withDiffusers>
     struct LineSweep;
+    struct ChunkBuilds;
     int chunkLengthLimit() const noexcept;
     float outputChain (float tapSum) noexcept;
+    template <typename V>
     void processChunk (const float* input, float* wet, int count) noexcept;
 
     void store (std::atomic<float>& setting, float value);

@@ -2,11 +2,19 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
-// Arithmetic written once for a float or for eight floats side by side (GCC's
+// Arithmetic written once for a float or for 8 or 16 floats side by side (GCC's
 // and Clang's vector extensions). Every lane operation is the IEEE operation
 // of the scalar code, without fused multiply-adds or reordering, so a lane
 // gives exactly what the scalar expression gives.
+#if defined(__GNUC__)
+ // Lane helpers become part of the instruction-set build that calls them.
+ #define KELVRA_LANE_INLINE [[gnu::always_inline]] inline
+#else
+ #define KELVRA_LANE_INLINE inline
+#endif
+
 namespace quor::lanes
 {
 inline float wholePart (float x) noexcept { return static_cast<float> (static_cast<int> (x)); }
@@ -21,60 +29,146 @@ namespace quor::lanes
 {
 using Float8 = float __attribute__ ((vector_size (32)));
 using Int8 = int __attribute__ ((vector_size (32)));
+using Float16 = float __attribute__ ((vector_size (64)));
+using Int16 = int __attribute__ ((vector_size (64)));
 
-constexpr int width = 8;
-
-inline Float8 splat (float x) noexcept { return Float8 {} + x; }
-
-inline Float8 load (const float* p) noexcept
+template <typename V>
+struct Traits
 {
-    Float8 v;
+};
+
+template <>
+struct Traits<Float8>
+{
+    using Int = Int8;
+    static constexpr int width = 8;
+};
+
+template <>
+struct Traits<Float16>
+{
+    using Int = Int16;
+    static constexpr int width = 16;
+};
+
+template <typename V>
+using IntOf = typename Traits<V>::Int;
+
+template <typename V>
+constexpr int widthOf = Traits<V>::width;
+
+template <typename V>
+KELVRA_LANE_INLINE V splat (float x) noexcept
+{
+    return V {} + x;
+}
+
+template <typename V>
+KELVRA_LANE_INLINE V load (const float* p) noexcept
+{
+    V v;
     std::memcpy (&v, p, sizeof (v));
     return v;
 }
 
-inline void store (float* p, Float8 v) noexcept { std::memcpy (p, &v, sizeof (v)); }
-
-inline Int8 truncate (Float8 x) noexcept { return __builtin_convertvector (x, Int8); }
-inline Float8 toFloat (Int8 x) noexcept { return __builtin_convertvector (x, Float8); }
-
-inline Float8 wholePart (Float8 x) noexcept { return toFloat (truncate (x)); }
-inline Float8 absolute (Float8 x) noexcept { return (Float8) ((Int8) x & 0x7fffffff); }
-inline Float8 select (Int8 mask, Float8 a, Float8 b) noexcept { return mask ? a : b; }
-
-// Lanes of a and b (numbered 0-7 and 8-15) picked by constant indices.
-template <int... picks>
-inline Float8 shuffle (Float8 a, Float8 b) noexcept
+template <typename V, typename = IntOf<V>>
+KELVRA_LANE_INLINE void store (float* p, V v) noexcept
 {
-    static_assert (sizeof... (picks) == width);
- #if defined(__clang__)
-    return __builtin_shufflevector (a, b, picks...);
- #else
-    return __builtin_shuffle (a, b, Int8 { picks... });
- #endif
+    std::memcpy (p, &v, sizeof (v));
 }
 
-// An 8 x 8 block turned over: afterwards rows[k][j] is what rows[j][k] was.
-inline void transpose (Float8 (&rows)[width]) noexcept
+template <typename V>
+KELVRA_LANE_INLINE IntOf<V> truncate (V x) noexcept
 {
-    Float8 t[width], u[width];
-    for (int i = 0; i < width; i += 2)
+    return __builtin_convertvector (x, IntOf<V>);
+}
+
+template <typename V>
+KELVRA_LANE_INLINE V toFloat (IntOf<V> x) noexcept
+{
+    return __builtin_convertvector (x, V);
+}
+
+template <typename V>
+KELVRA_LANE_INLINE V wholePart (V x) noexcept
+{
+    return toFloat<V> (truncate (x));
+}
+
+template <typename V>
+KELVRA_LANE_INLINE V absolute (V x) noexcept
+{
+    return (V) ((IntOf<V>) x & 0x7fffffff);
+}
+
+template <typename V>
+KELVRA_LANE_INLINE V select (IntOf<V> mask, V a, V b) noexcept
+{
+    return mask ? a : b;
+}
+
+namespace detail
+{
+// One round of a transpose: rows i and i + s (bit s of i clear) swap the
+// off-diagonal s x s blocks of their pair.
+template <int s, typename V, int... p>
+KELVRA_LANE_INLINE V upperBlocks (V a, V b, std::integer_sequence<int, p...>) noexcept
+{
+    return __builtin_shufflevector (a, b, ((p & s) == 0 ? p : p - s + widthOf<V>)...);
+}
+
+template <int s, typename V, int... p>
+KELVRA_LANE_INLINE V lowerBlocks (V a, V b, std::integer_sequence<int, p...>) noexcept
+{
+    return __builtin_shufflevector (a, b, ((p & s) == 0 ? p + s : p + widthOf<V>)...);
+}
+
+template <int s, typename V>
+KELVRA_LANE_INLINE void swapBlocks (V (&rows)[widthOf<V>]) noexcept
+{
+    constexpr auto lanes = std::make_integer_sequence<int, widthOf<V>> {};
+    for (int i = 0; i < widthOf<V>; ++i)
+        if ((i & s) == 0)
+        {
+            const V a = rows[i], b = rows[i + s];
+            rows[i] = upperBlocks<s> (a, b, lanes);
+            rows[i + s] = lowerBlocks<s> (a, b, lanes);
+        }
+    if constexpr (s > 1)
+        swapBlocks<s / 2> (rows);
+}
+
+template <int s, typename V, int... p>
+KELVRA_LANE_INLINE V foldedBy (V a, std::integer_sequence<int, p...>) noexcept
+{
+    return __builtin_shufflevector (a, a, (p ^ s)...);
+}
+} // namespace detail
+
+// A square block turned over: afterwards rows[k][j] is what rows[j][k] was.
+template <typename V>
+KELVRA_LANE_INLINE void transpose (V (&rows)[widthOf<V>]) noexcept
+{
+    detail::swapBlocks<widthOf<V> / 2> (rows);
+}
+
+template <typename Mask, int s>
+KELVRA_LANE_INLINE bool allTrueFolding (Mask all) noexcept
+{
+    // Folded in halves by shuffles rather than lane by lane.
+    if constexpr (s >= 1)
     {
-        t[i] = shuffle<0, 8, 1, 9, 4, 12, 5, 13> (rows[i], rows[i + 1]);
-        t[i + 1] = shuffle<2, 10, 3, 11, 6, 14, 7, 15> (rows[i], rows[i + 1]);
+        all &= detail::foldedBy<s> (all, std::make_integer_sequence<int, sizeof (Mask) / sizeof (int)> {});
+        return allTrueFolding<Mask, s / 2> (all);
     }
-    for (int i = 0; i < width; i += 4)
-    {
-        u[i] = shuffle<0, 1, 8, 9, 4, 5, 12, 13> (t[i], t[i + 2]);
-        u[i + 1] = shuffle<2, 3, 10, 11, 6, 7, 14, 15> (t[i], t[i + 2]);
-        u[i + 2] = shuffle<0, 1, 8, 9, 4, 5, 12, 13> (t[i + 1], t[i + 3]);
-        u[i + 3] = shuffle<2, 3, 10, 11, 6, 7, 14, 15> (t[i + 1], t[i + 3]);
-    }
-    for (int i = 0; i < 4; ++i)
-    {
-        rows[i] = shuffle<0, 1, 2, 3, 8, 9, 10, 11> (u[i], u[i + 4]);
-        rows[i + 4] = shuffle<4, 5, 6, 7, 12, 13, 14, 15> (u[i], u[i + 4]);
-    }
+    else
+        return all[0] != 0;
+}
+
+template <typename Mask>
+KELVRA_LANE_INLINE bool allTrue (Mask mask) noexcept
+{
+    return allTrueFolding<Mask, static_cast<int> (sizeof (Mask) / sizeof (int)) / 2> (mask);
 }
 
 // Whether eight lanes are one vector register here: x86-64 processors without
@@ -88,14 +182,17 @@ inline bool areNative() noexcept
  #endif
 }
 
-inline bool allTrue (Int8 mask) noexcept
+// Whether sixteen lanes are one vector register here, with the AVX-512
+// extensions their build uses (KELVRA_SIXTEEN_LANES_TARGET).
+ #define KELVRA_SIXTEEN_LANES_TARGET "avx512f,avx512dq,avx512bw,avx512vl"
+inline bool sixteenAreNative() noexcept
 {
-    // Folded in halves by shuffles rather than lane by lane.
-    auto all = (Float8) mask;
-    all = (Float8) ((Int8) all & (Int8) shuffle<4, 5, 6, 7, 0, 1, 2, 3> (all, all));
-    all = (Float8) ((Int8) all & (Int8) shuffle<2, 3, 0, 1, 6, 7, 4, 5> (all, all));
-    all = (Float8) ((Int8) all & (Int8) shuffle<1, 0, 3, 2, 5, 4, 7, 6> (all, all));
-    return ((Int8) all)[0] != 0;
+ #if defined(__x86_64__) || defined(__i386__)
+    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512bw")
+           && __builtin_cpu_supports ("avx512vl");
+ #else
+    return false;
+ #endif
 }
 } // namespace quor::lanes
 #endif

@@ -1,33 +1,56 @@
 #pragma once
 
 #include "engine/effects/BbdLine.h"
+#include "engine/effects/FdnReverb.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-// The delay lines' block loops that this processor runs (8: AVX-512F, 4: AVX2,
-// 0: `process` per sample), for running a test on each in turn.
-inline std::vector<int> runnableBlockLoopWidths()
+// The block loops of the delay lines (8: AVX-512F, 4: AVX2, 0: `process` per
+// sample) and of the reverb (16: AVX-512F, 8: AVX2, 0), each by its width, for
+// running a test on each that this processor runs.
+template <typename Loops>
+struct BlockLoops;
+
+template <>
+struct BlockLoops<BbdLine>
 {
-    const int chosen = BbdLine::blockLoopWidth();
+    static int chosen() { return BbdLine::blockLoopWidth(); }
+    static bool select (int width) { return BbdLine::selectBlockLoopWidth (width); }
+    static constexpr int widths[] { 8, 4, 0 };
+};
+
+template <>
+struct BlockLoops<quor::FdnReverb>
+{
+    static int chosen() { return quor::FdnReverb::blockLaneWidth(); }
+    static bool select (int width) { return quor::FdnReverb::selectBlockLaneWidth (width); }
+    static constexpr int widths[] { 16, 8, 0 };
+};
+
+template <typename Loops = BbdLine>
+std::vector<int> runnableBlockLoopWidths()
+{
+    const int chosen = BlockLoops<Loops>::chosen();
     std::vector<int> widths;
-    for (const int width : { 8, 4, 0 })
-        if (BbdLine::selectBlockLoopWidth (width))
+    for (const int width : BlockLoops<Loops>::widths)
+        if (BlockLoops<Loops>::select (width))
             widths.push_back (width);
-    BbdLine::selectBlockLoopWidth (chosen);
+    BlockLoops<Loops>::select (chosen);
     return widths;
 }
 
 // Selects block loops for a scope and restores the processor's choice.
+template <typename Loops = BbdLine>
 struct ScopedBlockLoopWidth
 {
-    explicit ScopedBlockLoopWidth (int width) : previous (BbdLine::blockLoopWidth())
+    explicit ScopedBlockLoopWidth (int width) : previous (BlockLoops<Loops>::chosen())
     {
-        EXPECT_TRUE (BbdLine::selectBlockLoopWidth (width)) << width;
+        EXPECT_TRUE (BlockLoops<Loops>::select (width)) << width;
     }
 
-    ~ScopedBlockLoopWidth() { BbdLine::selectBlockLoopWidth (previous); }
+    ~ScopedBlockLoopWidth() { BlockLoops<Loops>::select (previous); }
 
     ScopedBlockLoopWidth (const ScopedBlockLoopWidth&) = delete;
     ScopedBlockLoopWidth& operator= (const ScopedBlockLoopWidth&) = delete;

@@ -1,4 +1,5 @@
 #include "tests/effects/EffectProbes.h"
+#include "tests/effects/BlockLoopWidths.h"
 #include "engine/effects/FixedReverbSettings.h"
 #include "tests/effects/TestNoise.h"
 
@@ -350,12 +351,15 @@ const BlockCase blockCases[] {
 constexpr int blockPattern[] { 1, 64, 65, 37, 256, 2, 1000, 63 };
 } // namespace
 
+// On each lane width this processor runs.
 TEST (FdnReverb, BlockProcessingEqualsSampleBySampleProcessing)
 {
     const juce::ScopedNoDenormals noDenormals;
+    for (const int width : runnableBlockLoopWidths<FdnReverb>())
     for (const auto& c : blockCases)
     {
-        SCOPED_TRACE (c.name);
+        SCOPED_TRACE (testing::Message() << c.name << ", lanes " << width);
+        const ScopedBlockLoopWidth<FdnReverb> blockLanes (width);
         FdnReverb bySample, byBlock;
         for (auto* r : { &bySample, &byBlock })
         {
@@ -394,6 +398,21 @@ TEST (FdnReverb, BlockProcessingEqualsSampleBySampleProcessing)
         EXPECT_EQ (a.dryGain, b.dryGain);
         EXPECT_EQ (a.outputGain, b.outputGain);
         EXPECT_EQ (a.wet, b.wet);
+    }
+}
+
+TEST (FdnReverb, BlockLanesAreSelectableOnlyWhereTheProcessorRunsThem)
+{
+    const int chosen = FdnReverb::blockLaneWidth();
+    const auto widths = runnableBlockLoopWidths<FdnReverb>();
+    ASSERT_FALSE (widths.empty());
+    EXPECT_EQ (widths.front(), chosen);  // the widest runnable is the default
+    EXPECT_EQ (widths.back(), 0);        // `process` runs everywhere
+
+    for (const int unknown : { -8, 1, 4, 32 })
+    {
+        EXPECT_FALSE (FdnReverb::selectBlockLaneWidth (unknown)) << unknown;
+        EXPECT_EQ (FdnReverb::blockLaneWidth(), chosen) << unknown;
     }
 }
 
