@@ -872,12 +872,16 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
         }
         lanes::store (s.tapSum + n, tapSum);
 
+        // Turned from rows by line into rows by sample, a lane group of lines at a time.
         const V mean = lineSum / 6.0f;
-        for (size_t i = 0; i < lineCount; ++i)
+        for (size_t first = 0; first < lineCount; first += lanesPerGroup)
         {
-            const V reflected = lanes::load<V> (s.lineOut[i] + n) - mean;
-            for (int k = 0; k < run; ++k)
-                s.reflected[n + k][i] = reflected[k];
+            V block[lanesPerGroup];
+            for (size_t k = 0; k < lanesPerGroup; ++k)
+                block[k] = first + k < lineCount ? lanes::load<V> (s.lineOut[first + k] + n) - mean : V {};
+            lanes::transpose (block);
+            for (size_t j = 0; j < lanesPerGroup; ++j)
+                lanes::store (s.reflected[static_cast<size_t> (n) + j] + first, block[j]);
         }
     }
 

@@ -179,7 +179,9 @@ private:
         float preDelayMs;
     };
 
-    // Per-chunk working arrays, by line and sample.
+    // Per-chunk working arrays, by line and sample; rows by sample hold whole
+    // lane groups of lines.
+    static constexpr size_t paddedLines = 16;
     struct alignas (64) ChunkScratch
     {
         float gainedInput[maxChunk];
@@ -191,7 +193,7 @@ private:
         float lineOut[lineCount][maxChunk];
         float lineIn[lineCount][maxChunk];
         float written[maxChunk];
-        float reflected[maxChunk][lineCount];
+        float reflected[maxChunk][paddedLines];
     };
 
     template <typename V, bool withDiffusers>
