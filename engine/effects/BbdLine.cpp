@@ -1,5 +1,7 @@
 #include "engine/effects/BbdLine.h"
 
+#include "engine/effects/BlockLoopChoice.h"
+
 #include "engine/InstructionSetBuilds.h"
 
 #include <algorithm>
@@ -307,6 +309,21 @@ KELVRA_AVX2_CLONES float BbdLine::process (float input, float clockRatio) noexce
 // strictly, so the k-th output tick of a chunk reads the history entry after
 // k input ticks (k + 1 when the chunk starts with an input tick). Each value
 // is computed by the same operations on the same operands as in `process`.
+namespace
+{
+bool processorRuns (int width) noexcept
+{
+#if KELVRA_BLOCK_LOOPS
+    __builtin_cpu_init();  // this runs among the static initialisers
+    return width == 0 || (width == 4 && __builtin_cpu_supports ("avx2") != 0) || (width == 8 && __builtin_cpu_supports ("avx512f") != 0);
+#else
+    return width == 0;
+#endif
+}
+
+BlockLoopChoice blockLoops { processorRuns, { 8, 4 } };
+} // namespace
+
 #if KELVRA_BLOCK_LOOPS
 namespace
 {
@@ -861,21 +878,12 @@ __attribute__ ((target ("avx2"))) void runChunksAvx2 (BbdLine* const (&lines)[nu
     BbdChunkRunner<numLines, 4>::runChunks (lines, input, ratios, outputs, count);
 }
 
-bool processorRuns (int width) noexcept
-{
-    __builtin_cpu_init();
-    return width == 0 || (width == 4 && __builtin_cpu_supports ("avx2") != 0) || (width == 8 && __builtin_cpu_supports ("avx512f") != 0);
-}
-
-// Decided at load time, so that no audio thread meets a guarded initialisation.
-std::atomic<int> blockLoops { processorRuns (8) ? 8 : processorRuns (4) ? 4 : 0 };
-
 // The block loops on whole blocks; false where `process` has to run instead.
 template <size_t numLines>
 bool runBlockLoops (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
                     float* const (&outputs)[numLines], int count) noexcept
 {
-    switch (blockLoops.load (std::memory_order_relaxed))
+    switch (blockLoops.width())
     {
         case 8: runChunksAvx512 (lines, input, ratios, outputs, count); return true;
         case 4: runChunksAvx2 (lines, input, ratios, outputs, count); return true;
@@ -885,26 +893,9 @@ bool runBlockLoops (BbdLine* const (&lines)[numLines], const float* input, const
 } // namespace
 #endif
 
-int BbdLine::blockLoopWidth() noexcept
-{
-#if KELVRA_BLOCK_LOOPS
-    return blockLoops.load (std::memory_order_relaxed);
-#else
-    return 0;
-#endif
-}
+int BbdLine::blockLoopWidth() noexcept { return blockLoops.width(); }
 
-bool BbdLine::selectBlockLoopWidth (int width) noexcept
-{
-#if KELVRA_BLOCK_LOOPS
-    if (! processorRuns (width))
-        return false;
-    blockLoops.store (width, std::memory_order_relaxed);
-    return true;
-#else
-    return width == 0;
-#endif
-}
+bool BbdLine::selectBlockLoopWidth (int width) noexcept { return blockLoops.select (width); }
 
 void BbdLine::processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept
 {

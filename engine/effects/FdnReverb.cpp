@@ -1,9 +1,9 @@
 #include "engine/effects/FdnReverb.h"
 
 #include "engine/InstructionSetBuilds.h"
+#include "engine/effects/BlockLoopChoice.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 
@@ -906,21 +906,24 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
 }
 #endif
 
-#if KELVRA_FLOAT_LANES
 namespace
 {
-int widestBlockLanes() noexcept
+bool processorRuns (int laneCount) noexcept
 {
+#if KELVRA_FLOAT_LANES
  #if defined(__x86_64__) || defined(__i386__)
     __builtin_cpu_init();  // this runs among the static initialisers
  #endif
-    return lanes::sixteenAreNative() ? 16 : lanes::areNative() ? 8 : 0;
+    return laneCount == 0 || (laneCount == 8 && lanes::areNative()) || (laneCount == 16 && lanes::sixteenAreNative());
+#else
+    return laneCount == 0;
+#endif
 }
 
-// Decided at load time, so that no audio thread meets a guarded initialisation.
-std::atomic<int> blockLanes { widestBlockLanes() };
+BlockLoopChoice blockLanes { processorRuns, { 16, 8 } };
 } // namespace
 
+#if KELVRA_FLOAT_LANES
 // One build of the chunk loops per lane width, each for the instruction set
 // whose registers hold its lanes.
 struct FdnReverb::ChunkBuilds
@@ -939,31 +942,14 @@ struct FdnReverb::ChunkBuilds
 };
 #endif
 
-int FdnReverb::blockLaneWidth() noexcept
-{
-#if KELVRA_FLOAT_LANES
-    return blockLanes.load (std::memory_order_relaxed);
-#else
-    return 0;
-#endif
-}
+int FdnReverb::blockLaneWidth() noexcept { return blockLanes.width(); }
 
-bool FdnReverb::selectBlockLaneWidth (int laneCount) noexcept
-{
-#if KELVRA_FLOAT_LANES
-    const bool runs = laneCount == 0 || (laneCount == 8 && lanes::areNative()) || (laneCount == 16 && lanes::sixteenAreNative());
-    if (runs)
-        blockLanes.store (laneCount, std::memory_order_relaxed);
-    return runs;
-#else
-    return laneCount == 0;
-#endif
-}
+bool FdnReverb::selectBlockLaneWidth (int laneCount) noexcept { return blockLanes.select (laneCount); }
 
 void FdnReverb::processBlock (const float* input, float* wet, int count) noexcept
 {
 #if KELVRA_FLOAT_LANES
-    const int lanesWide = blockLanes.load (std::memory_order_relaxed);
+    const int lanesWide = blockLanes.width();
     if (! lines[0].empty() && lanesWide != 0)
     {
         if (dirty.load())

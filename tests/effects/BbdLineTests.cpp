@@ -445,24 +445,3 @@ TEST (BbdLine, BlockProcessingWithoutSetupGivesSilence)
     line.processBlock (input.data(), constantRatios (100, 3.0f).data(), out.data(), 100);
     EXPECT_EQ (out, std::vector<float> (100, 0.0f));
 }
-
-TEST (BbdLine, BlockLoopsAreSelectableOnlyWhereTheProcessorRunsThem)
-{
-    const int chosen = BbdLine::blockLoopWidth();
-    const auto widths = runnableBlockLoopWidths();
-    ASSERT_FALSE (widths.empty());
-    EXPECT_EQ (widths.front(), chosen);  // the widest runnable is the default
-    EXPECT_EQ (widths.back(), 0);        // `process` runs everywhere
-
-    for (const int unknown : { -4, 1, 2, 16 })
-    {
-        EXPECT_FALSE (BbdLine::selectBlockLoopWidth (unknown)) << unknown;
-        EXPECT_EQ (BbdLine::blockLoopWidth(), chosen) << unknown;
-    }
-    for (const int width : widths)
-    {
-        const ScopedBlockLoopWidth blockLoops (width);
-        EXPECT_EQ (BbdLine::blockLoopWidth(), width);
-    }
-    EXPECT_EQ (BbdLine::blockLoopWidth(), chosen);
-}

@@ -16,6 +16,7 @@ struct BlockLoops;
 template <>
 struct BlockLoops<BbdLine>
 {
+    static constexpr const char* name = "delay line";
     static int chosen() { return BbdLine::blockLoopWidth(); }
     static bool select (int width) { return BbdLine::selectBlockLoopWidth (width); }
     static constexpr int widths[] { 8, 4, 0 };
@@ -24,6 +25,7 @@ struct BlockLoops<BbdLine>
 template <>
 struct BlockLoops<quor::FdnReverb>
 {
+    static constexpr const char* name = "reverb";
     static int chosen() { return quor::FdnReverb::blockLaneWidth(); }
     static bool select (int width) { return quor::FdnReverb::selectBlockLaneWidth (width); }
     static constexpr int widths[] { 16, 8, 0 };

@@ -401,21 +401,6 @@ TEST (FdnReverb, BlockProcessingEqualsSampleBySampleProcessing)
     }
 }
 
-TEST (FdnReverb, BlockLanesAreSelectableOnlyWhereTheProcessorRunsThem)
-{
-    const int chosen = FdnReverb::blockLaneWidth();
-    const auto widths = runnableBlockLoopWidths<FdnReverb>();
-    ASSERT_FALSE (widths.empty());
-    EXPECT_EQ (widths.front(), chosen);  // the widest runnable is the default
-    EXPECT_EQ (widths.back(), 0);        // `process` runs everywhere
-
-    for (const int unknown : { -8, 1, 4, 32 })
-    {
-        EXPECT_FALSE (FdnReverb::selectBlockLaneWidth (unknown)) << unknown;
-        EXPECT_EQ (FdnReverb::blockLaneWidth(), chosen) << unknown;
-    }
-}
-
 TEST (FdnReverb, BlockProcessingBeforePrepareIsSilent)
 {
     FdnReverb reverb;

@@ -1,0 +1,63 @@
+#include "engine/effects/BlockLoopChoice.h"
+#include "tests/effects/BlockLoopWidths.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// A processor that runs the widths 0 and 4 only.
+bool runsFourOnly (int width) noexcept { return width == 0 || width == 4; }
+
+TEST (BlockLoopChoice, StartsWithTheWidestRunnableWidthAndSelectsOnlyRunnableOnes)
+{
+    BlockLoopChoice choice { runsFourOnly, { 8, 4 } };
+    EXPECT_EQ (choice.width(), 4);
+
+    for (const int unknown : { 8, 2, -4 })
+    {
+        EXPECT_FALSE (choice.select (unknown)) << unknown;
+        EXPECT_EQ (choice.width(), 4) << unknown;
+    }
+    EXPECT_TRUE (choice.select (0));
+    EXPECT_EQ (choice.width(), 0);
+    EXPECT_TRUE (choice.select (4));
+    EXPECT_EQ (choice.width(), 4);
+}
+
+TEST (BlockLoopChoice, FallsBackToThePerSampleCodeWhenNoWidthRuns)
+{
+    const BlockLoopChoice choice { [] (int width) noexcept { return width == 0; }, { 16, 8 } };
+    EXPECT_EQ (choice.width(), 0);
+}
+
+// The delay lines' and the reverb's choices on this processor.
+template <typename Loops>
+class BlockLoopsOfTheEffects : public testing::Test
+{
+};
+
+using EffectLoops = testing::Types<BbdLine, quor::FdnReverb>;
+TYPED_TEST_SUITE (BlockLoopsOfTheEffects, EffectLoops);
+
+TYPED_TEST (BlockLoopsOfTheEffects, AreSelectableOnlyWhereTheProcessorRunsThem)
+{
+    using Loops = BlockLoops<TypeParam>;
+    const int chosen = Loops::chosen();
+    const auto widths = runnableBlockLoopWidths<TypeParam>();
+    ASSERT_FALSE (widths.empty()) << Loops::name;
+    EXPECT_EQ (widths.front(), chosen);  // the widest runnable is the default
+    EXPECT_EQ (widths.back(), 0);        // the per-sample code runs everywhere
+
+    for (const int unknown : { -4, 1, 2, 32 })
+    {
+        EXPECT_FALSE (Loops::select (unknown)) << unknown;
+        EXPECT_EQ (Loops::chosen(), chosen) << unknown;
+    }
+    for (const int width : widths)
+    {
+        const ScopedBlockLoopWidth<TypeParam> blockLoops (width);
+        EXPECT_EQ (Loops::chosen(), width);
+    }
+    EXPECT_EQ (Loops::chosen(), chosen);
+}
+} // namespace
