@@ -314,7 +314,6 @@ namespace
 bool processorRuns (int width) noexcept
 {
 #if KELVRA_BLOCK_LOOPS
-    __builtin_cpu_init();  // this runs among the static initialisers
     return width == 0 || (width == 4 && __builtin_cpu_supports ("avx2") != 0) || (width == 8 && __builtin_cpu_supports ("avx512f") != 0);
 #else
     return width == 0;

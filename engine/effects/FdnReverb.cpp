@@ -911,9 +911,6 @@ namespace
 bool processorRuns (int laneCount) noexcept
 {
 #if KELVRA_FLOAT_LANES
- #if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();  // this runs among the static initialisers
- #endif
     return laneCount == 0 || (laneCount == 8 && lanes::areNative()) || (laneCount == 16 && lanes::sixteenAreNative());
 #else
     return laneCount == 0;
