@@ -311,12 +311,13 @@ KELVRA_AVX2_CLONES float BbdLine::process (float input, float clockRatio) noexce
 // is computed by the same operations on the same operands as in `process`.
 namespace
 {
-bool processorRuns (int width) noexcept
+// The block loops' widths (0, the per-sample code, runs everywhere).
+bool processorRuns ([[maybe_unused]] int width) noexcept
 {
 #if KELVRA_BLOCK_LOOPS
-    return width == 0 || (width == 4 && __builtin_cpu_supports ("avx2") != 0) || (width == 8 && __builtin_cpu_supports ("avx512f") != 0);
+    return (width == 4 && __builtin_cpu_supports ("avx2") != 0) || (width == 8 && __builtin_cpu_supports ("avx512f") != 0);
 #else
-    return width == 0;
+    return false;
 #endif
 }
 

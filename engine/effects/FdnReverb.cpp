@@ -908,12 +908,13 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
 
 namespace
 {
-bool processorRuns (int laneCount) noexcept
+// The block path's lane widths (0, the per-sample code, runs everywhere).
+bool processorRuns ([[maybe_unused]] int laneCount) noexcept
 {
 #if KELVRA_FLOAT_LANES
-    return laneCount == 0 || (laneCount == 8 && lanes::areNative()) || (laneCount == 16 && lanes::sixteenAreNative());
+    return (laneCount == 8 && lanes::areNative()) || (laneCount == 16 && lanes::sixteenAreNative());
 #else
-    return laneCount == 0;
+    return false;
 #endif
 }
 
