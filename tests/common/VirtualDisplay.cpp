@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +44,12 @@ bool startVirtualDisplay (const char* screen)
     if (pid == 0)
     {
         close (fds[0]);
+        // The server ends with the test process, however that ends, and keeps
+        // none of its output streams open.
+        prctl (PR_SET_PDEATHSIG, SIGTERM);
+        const auto devNull = open ("/dev/null", O_RDWR);
+        for (const auto stream : { 0, 1, 2 })
+            dup2 (devNull, stream);
         const auto fd = std::to_string (fds[1]);
         execlp ("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
                 static_cast<char*> (nullptr));

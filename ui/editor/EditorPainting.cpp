@@ -25,10 +25,11 @@ juce::Line<float> extended (juce::Line<float> line, float share)
 void KelvraAudioProcessorEditor::paint (juce::Graphics& g)
 {
     const auto W = getWidth(), H = getHeight();
-    if (scaledBackground.getWidth() != W || scaledBackground.getHeight() != H)
+    if (scaledBackground.getWidth() != W || scaledBackground.getHeight() != H || scaledBackgroundSource != backgroundImage)
     {
+        scaledBackgroundSource = backgroundImage;
         // The picture, stretched to the window width and 1.013026 times its height.
-        scaledBackground = juce::Image (juce::Image::RGB, juce::jmax (W, 1), juce::jmax (H, 1), false);
+        scaledBackground = juce::Image (juce::Image::ARGB, juce::jmax (W, 1), juce::jmax (H, 1), false);
         juce::Graphics cache (scaledBackground);
         cache.fillAll (juce::Colours::black);
         if (backgroundImage.isValid())

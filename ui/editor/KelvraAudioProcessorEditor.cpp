@@ -1,5 +1,7 @@
 #include "ui/editor/KelvraAudioProcessorEditor.h"
 
+#include "ui/editor/WindowSize.h"
+
 #include "engine/ParameterIds.h"
 #include "resources/BinaryData.h"
 #include "ui/looks/DefaultLooks.h"
@@ -74,14 +76,14 @@ KelvraAudioProcessorEditor::KelvraAudioProcessorEditor (KelvraAudioProcessor& p)
     addAndMakeVisible (adsrVisualizer);
     startTimer (focusTimer, focusDelayMs);
 
-    const auto size = storedWindowSize();
-    setSize (size.getWidth(), size.getHeight());
+    const auto size = openingWindowSize();
+    setSize (size.x, size.y);
 
     setResizable (true, true);
     if (auto* sizeLimits = getConstrainer())
     {
-        sizeLimits->setFixedAspectRatio ((double) ((float) defaultWidth / (float) defaultHeight));
-        sizeLimits->setSizeLimits (defaultWidth / 10, defaultHeight / 10, defaultWidth * 10, defaultHeight * 10);
+        sizeLimits->setFixedAspectRatio (WindowSize::aspectRatio);
+        sizeLimits->setSizeLimits (WindowSize::minWidth, WindowSize::minHeight, WindowSize::maxWidth, WindowSize::maxHeight);
     }
 }
 
@@ -135,6 +137,7 @@ void KelvraAudioProcessorEditor::setUpOperatorStrip()
         tab.setColour (juce::TextButton::textColourOffId, customLookAndFeel.textColour);
         tab.setColour (juce::TextButton::textColourOnId, customLookAndFeel.textColour);
         tab.setRadioGroupId (operatorTabRadioGroup);
+        tab.setClickingTogglesState (true);
         tab.onClick = [this, page = n - 1] {
             currentOperatorPage = page;
             selectOperatorPage();
@@ -223,10 +226,11 @@ void KelvraAudioProcessorEditor::setUpPageControls()
         }
 }
 
-juce::Rectangle<int> KelvraAudioProcessorEditor::storedWindowSize() const
+juce::Point<int> KelvraAudioProcessorEditor::openingWindowSize() const
 {
     auto& settings = audioProcessor.propertiesFile;
-    return { settings.getIntValue ("WindowWidth", defaultWidth), settings.getIntValue ("WindowHeight", defaultHeight) };
+    return WindowSize::opening (settings.getIntValue ("WindowWidth", WindowSize::defaultWidth),
+                                settings.getIntValue ("WindowHeight", WindowSize::defaultHeight));
 }
 
 void KelvraAudioProcessorEditor::selectOperatorPage()

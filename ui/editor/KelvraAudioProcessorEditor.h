@@ -37,7 +37,6 @@ public:
     // A design rectangle scaled to the current window size.
     juce::Rectangle<float> scaleDesignRect (float x, float y, float w, float h) const;
 
-    static constexpr int defaultWidth = 1036, defaultHeight = 665;
     static constexpr int focusTimer = 0;
     static constexpr int focusDelayMs = 400;
 
@@ -96,7 +95,7 @@ private:
     void setUpOperatorStrip();
     void setUpGlobalControls();
     void setUpPageControls();
-    juce::Rectangle<int> storedWindowSize() const;
+    juce::Point<int> openingWindowSize() const;
 
     void placeMatrixAndOperatorStrip();
     void placePageControls();
@@ -104,7 +103,7 @@ private:
     void paintTabHighlight (juce::Graphics&);
 
     // The background scaled to the window, made again only when the size changes.
-    juce::Image scaledBackground;
+    juce::Image scaledBackground, scaledBackgroundSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvraAudioProcessorEditor)
 };
