@@ -344,12 +344,15 @@ TEST (EnvelopeViewOnScreen, ParameterChangeFromAnotherThreadRepaintsOnTheMessage
 
 TEST_F (EnvelopeView, PictureForPeople)
 {
+    // At twice the editor's default size, and at the default size (148 x 87) below it.
     UiTest::DefaultLook<> look;
-    juce::Image picture (juce::Image::ARGB, viewWidth, viewHeight, true);
+    juce::Image picture (juce::Image::ARGB, viewWidth + 20, viewHeight + 117 + 20, true);
     {
         juce::Graphics g (picture);
         g.fillAll (juce::Colour (0xFF23282C));
-        g.drawImageAt (UiTest::render (view), 0, 0);
+        g.drawImageAt (UiTest::render (view), 10, 10);
+        view.setSize (148, 87);
+        g.drawImageAt (UiTest::render (view), 10, viewHeight + 40);
     }
     EXPECT_TRUE (UiTest::writePng (picture, UiTest::pictureFolder().getChildFile ("envelope-view.png")));
 }
