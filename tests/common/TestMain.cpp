@@ -34,6 +34,10 @@ int main (int argc, char** argv)
     // Listing the tests needs no display.
     if (! (argc > 1 && std::string_view (argv[1]).find ("--gtest_list_tests") == 0))
         startVirtualDisplay();
+#else
+    // Without a display JUCE would try ":0", which may be another test's private
+    // server: name one that cannot exist, so these tests always run headless.
+    setenv ("DISPLAY", ":65000", 1);
 #endif
 
     ::testing::InitGoogleTest (&argc, argv);

@@ -174,7 +174,7 @@ TEST_F (EnvelopeView, FillFadesBelowTheMiddleAndTakesTheAccentOfTheLookInEffect)
     EXPECT_TRUE (isAccent (image, at (300.0f, 0.0f)));              // the curve on the top
 
     // A CustomLAF with another accent (through a parent) is followed; another look is not.
-    struct OtherAccent : CustomLAF { OtherAccent() { const_cast<juce::Colour&> (accentColour) = juce::Colour (0xFF3080C0); } };
+    struct OtherAccent : CustomLAF { OtherAccent() { accentColour = juce::Colour (0xFF3080C0); } };
     OtherAccent look;
     juce::Component parent;
     parent.setLookAndFeel (&look);

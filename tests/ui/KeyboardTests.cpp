@@ -79,7 +79,7 @@ juce::Colour highlighted (juce::Colour under, juce::Colour highlight, juce::uint
 // A CustomLAF whose accent is not the default one, to tell "its accent" from the fallback.
 struct BlueAccentLook : CustomLAF
 {
-    BlueAccentLook() { const_cast<juce::Colour&> (accentColour) = juce::Colour (0xFF3080C0); }
+    BlueAccentLook() { accentColour = juce::Colour (0xFF3080C0); }
 };
 } // namespace
 

@@ -86,13 +86,6 @@ void AdsrVisualizer::writeLevel (Stage stage, float level)
         p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, level));
 }
 
-juce::Colour AdsrVisualizer::accentColour() const
-{
-    if (auto* look = dynamic_cast<CustomLAF*> (&getLookAndFeel()))
-        return look->accentColour;
-    return Palette::accent;
-}
-
 void AdsrVisualizer::paint (juce::Graphics& g)
 {
     if (operatorNumber == 0)
@@ -128,7 +121,7 @@ void AdsrVisualizer::paint (juce::Graphics& g)
     area.lineTo (0.0f, m.innerHeight);
     area.closeSubPath();
 
-    const auto accent = accentColour();
+    const auto accent = accentColourFor (*this);
     juce::ColourGradient fill (accent.withAlpha ((juce::uint8) 0x57), 0.0f, m.innerHeight / 2.0f,
                                accent.withAlpha ((juce::uint8) 0x00), 0.0f, m.innerHeight, false);
     fill.addColour (0.62, accent.withAlpha ((juce::uint8) 0x2B));

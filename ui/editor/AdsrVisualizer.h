@@ -49,7 +49,6 @@ private:
     void removeParameterListeners();
 
     // The accent of the look-and-feel in effect when that is a CustomLAF.
-    juce::Colour accentColour() const;
 
     juce::AudioProcessorValueTreeState& state;
     int operatorNumber = 0;

@@ -37,9 +37,7 @@ float CustomKeyboardComponent::unit() const
 
 juce::Colour CustomKeyboardComponent::getKeyHighlightColour (bool isDown, bool isOver) const
 {
-    auto accent = Palette::accent;
-    if (auto* look = dynamic_cast<CustomLAF*> (&getLookAndFeel()))
-        accent = look->accentColour;
+    const auto accent = accentColourFor (*this);
 
     if (isDown)
         return accent.withAlpha (downAlpha);

@@ -32,6 +32,13 @@ juce::Colour withDisabledAlpha (juce::Colour colour, const juce::Component& comp
 }
 } // namespace
 
+juce::Colour accentColourFor (const juce::Component& component)
+{
+    if (auto* look = dynamic_cast<const CustomLAF*> (&component.getLookAndFeel()))
+        return look->accentColour;
+    return Palette::accent;
+}
+
 bool isOperatorTab (const juce::Button& button)
 {
     const auto text = button.getButtonText();

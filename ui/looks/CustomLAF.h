@@ -45,8 +45,8 @@ public:
     // Corner radius of a flat preset button.
     float presetButtonCornerRadius (const juce::Button&) const;
 
-    const juce::Colour accentColour = Palette::accent;
-    const juce::Colour textColour = Palette::text;
+    juce::Colour accentColour = Palette::accent;
+    juce::Colour textColour = Palette::text;
     float scale = 1.0f;
 
     juce::Image knobImage, carrierKnobImage, modKnobImage;
@@ -57,6 +57,10 @@ protected:
     // Height of the button texts at a scale of 1.
     static constexpr float buttonFontHeight = 19.8f;
 };
+
+// The accent of the look-and-feel in effect for a component when that is a
+// CustomLAF, else the palette's accent.
+juce::Colour accentColourFor (const juce::Component&);
 
 // Whether a button is one of the six operator tabs, named "1" to "6".
 bool isOperatorTab (const juce::Button&);
