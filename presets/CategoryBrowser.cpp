@@ -2,6 +2,7 @@
 
 #include "presets/PresetManager.h"
 #include "resources/BinaryData.h"
+#include "ui/looks/Palette.h"
 
 namespace quor
 {
@@ -10,12 +11,12 @@ namespace
 const juce::Colour boxColour { 0xFF1E252B };
 const juce::Colour columnColour { 0xFF252D33 };
 const juce::Colour dividerColour { 0xFF2D363E };
-const juce::Colour titleColour { 0xFFCECECC };
-const juce::Colour selectedColour { 0xFFCF5C36 };
+const juce::Colour titleColour = Palette::text;
+const juce::Colour selectedColour = Palette::accent;
 const juce::Colour selectedTextColour { 0xFFFFFFFF };
 const juce::Colour categoryTextColour { 0xFF8A9199 };
 const juce::Colour presetColour { 0xFF2D363E };
-const juce::Colour presetTextColour { 0xFFCECECC };
+const juce::Colour presetTextColour = Palette::text;
 
 const juce::String allCategory { "All" };
 

@@ -2,14 +2,12 @@
 
 #include "presets/PresetManager.h"
 #include "resources/BinaryData.h"
+#include "ui/looks/IconGlyphs.h"
 
 namespace quor
 {
 namespace
 {
-const juce::String saveGlyph = juce::String::charToString (static_cast<juce::juce_wchar> (0xF17D)); // fad-save
-const juce::String openGlyph = juce::String::charToString (static_cast<juce::juce_wchar> (0xF164)); // fad-open
-
 void addUnfocusable (juce::Component& parent, juce::Component& child)
 {
     parent.addAndMakeVisible (child);
@@ -44,9 +42,9 @@ PresetPanel::PresetPanel (PresetManager& manager)
     onSaveClicked = [this] { savePreset(); };
     onLoadClicked = [this] { loadPreset(); };
 
-    saveButton.setButtonText (saveGlyph);
+    saveButton.setButtonText (fontaudio::glyphText (fontaudio::glyphs::save));
     saveButton.getProperties().set ("fontAudio", true);
-    loadButton.setButtonText (openGlyph);
+    loadButton.setButtonText (fontaudio::glyphText (fontaudio::glyphs::open));
     loadButton.getProperties().set ("fontAudio", true);
 
     chooseFile = [this] (const FileDialog& dialog, std::function<void (const juce::File&)> onChosen)

@@ -1,5 +1,5 @@
 // The browser as a person sees it: open over a 1036 x 665 window on the Keys category,
-// written to the build folder as PNG.
+// written to the build folder's pictures as PNG.
 #include "PresetUiTestSupport.h"
 
 namespace
@@ -35,26 +35,43 @@ public:
     quor::PresetPanel& panel;
 };
 
+// Drawn by the editor's look, the process default while an editor exists. The panel
+// comes after the fixture's own manager callbacks, which it replaces.
 class BrowserScreenshot : public PresetFixture
 {
 protected:
     void SetUp() override
     {
         PresetFixture::SetUp();
-        useEmbeddedFont();
+        bar = std::make_unique<quor::PresetPanel> (manager());
+        frame = std::make_unique<Window> (*bar);
     }
 
-    quor::PresetPanel panel { manager() };
-    Window window { panel };
+    void TearDown() override
+    {
+        frame.reset();
+        bar.reset();
+        PresetFixture::TearDown();
+    }
+
+    UiTest::DefaultLook<CustomLAF> look;
+    std::unique_ptr<quor::PresetPanel> bar;
+    std::unique_ptr<Window> frame;
 };
 
 TEST_F (BrowserScreenshot, KeysCategoryOverTheWholeWindow)
 {
+    auto& panel = *bar;
+    auto& window = *frame;
+    // Styled as the editor styles the bar, at the window's scale of 1036 / 1555.
+    look.look.scale = 1036.0f / 1555.0f;
     for (auto* button : { &panel.prevButton, &panel.nextButton, &panel.saveButton, &panel.loadButton })
     {
         button->setColour (juce::TextButton::buttonColourId, juce::Colour (0x00000000));
+        button->getProperties().set ("fontScale", button == &panel.prevButton || button == &panel.nextButton ? 1.2 : 1.5);
         button->getProperties().set ("presetButton", true);
     }
+    panel.presetCombo.getProperties().set ("arrowSize", 10.745);
     panel.prevButton.setButtonText ({});
     panel.nextButton.setButtonText ({});
     panel.setUseCategoryBrowser (true);
@@ -66,18 +83,11 @@ TEST_F (BrowserScreenshot, KeysCategoryOverTheWholeWindow)
 
     auto* browser = findAll<quor::CategoryBrowser> (window).front();
     ASSERT_EQ (browser->getCurrentCategory(), "Keys");
+    ASSERT_EQ (panel.presetCombo.getText(), "Electric Piano");
     ASSERT_EQ (gridButtons (*browser).size(), 13u);
 
     const auto image = window.createComponentSnapshot (window.getLocalBounds(), true, 1.0f);
-    const auto screenshots = juce::File (KELVRA_SCREENSHOT_DIR);
-    ASSERT_TRUE (screenshots.createDirectory());
-    const auto file = screenshots.getChildFile ("category-browser-keys.png");
-    file.deleteFile();
-    {
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
-    }
+    ASSERT_TRUE (UiTest::writePng (image, UiTest::pictureFolder().getChildFile ("category-browser-keys.png")));
 
     // The combo box at (421, 22, 231, 42): the box at x 421 + (231 - 600) / 2 = 237, below it.
     EXPECT_EQ (browser->getPanelBounds(), juce::Rectangle<int> (237, 64, 600, 400));
@@ -87,6 +97,5 @@ TEST_F (BrowserScreenshot, KeysCategoryOverTheWholeWindow)
     ASSERT_NE (current, nullptr);
     const auto centre = window.getLocalPoint (current, juce::Point<int> (current->getWidth() - 5, current->getHeight() / 2));
     EXPECT_EQ (image.getPixelAt (centre.x, centre.y), juce::Colour (0xFFCF5C36));
-    EXPECT_GT (file.getSize(), 0);
 }
 } // namespace

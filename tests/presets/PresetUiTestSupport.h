@@ -4,16 +4,12 @@
 #include "presets/CategoryBrowser.h"
 #include "presets/PresetCategories.h"
 #include "presets/PresetPanel.h"
+#include "tests/ui/UiTestSupport.h"
+#include "ui/looks/InterfaceFonts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
-
-namespace juce
-{
-// JUCE's own message dispatch (defined in juce_events), as its plug-in wrappers use it.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace PresetUi
 {
@@ -28,17 +24,10 @@ bool pumpUntil (Condition condition, int timeoutMs = 5000)
     return condition();
 }
 
-inline void pumpFor (int ms)
-{
-    pumpUntil ([] { return false; }, ms);
-}
-
 // All text in the embedded Lato, so pictures are the same on every machine.
 inline void useEmbeddedFont()
 {
-    static const auto lato = juce::Typeface::createSystemTypefaceFor (BinaryData::Lato_ttf,
-                                                                      static_cast<size_t> (BinaryData::Lato_ttfSize));
-    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (lato);
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (InterfaceFonts::latoRegular());
 }
 
 // Every component of type T below root, in depth-first order.
