@@ -194,3 +194,28 @@ TEST (VolumeMeterSlider, ALinearSliderMarksItsPositionAcrossTheMeter)
     EXPECT_GE (marked, 1);
     EXPECT_LT (position, 100.0f);
 }
+
+TEST (VolumeMeterHold, TheHoldIsTruncatedAndNonsenseHoldsNothing)
+{
+    struct Case
+    {
+        float holdTicks;
+        int redTicksAfterFalling;
+    };
+    for (const auto c : { Case { 2.9f, 1 }, Case { 1.0f, 0 }, Case { 0.5f, 0 }, Case { -4.0f, 0 },
+                          Case { std::nanf (""), 0 } })
+    {
+        std::atomic<float> level { 1.0f };
+        VolumeMeter meter (1, true, c.holdTicks);
+        meter.setLevels (&level);
+        meter.timerCallback();
+        level = 0.5f;
+        int red = 0;
+        for (int i = 0; i < 5; ++i)
+        {
+            meter.timerCallback();
+            red += meter.isClipping (0) ? 1 : 0;
+        }
+        EXPECT_EQ (red, c.redTicksAfterFalling) << c.holdTicks;
+    }
+}

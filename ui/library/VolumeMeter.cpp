@@ -52,13 +52,15 @@ bool VolumeMeter::takeLevels()
 
 bool VolumeMeter::runClipCounters()
 {
+    // holdTicks truncated; anything but a sensible count holds for no tick
+    const int heldTicks = holdTicks > 0.0f ? static_cast<int> (std::min (holdTicks, 1.0e6f)) : 0;
     bool changed = false;
     for (size_t i = 0; i < numChannels; ++i)
     {
         const int old = clipCounters[i];
         if (levelsDb[i] >= 0.0f)
         {
-            clipCounters[i] = static_cast<int> (holdTicks);
+            clipCounters[i] = heldTicks;
             changed = changed || old != 0;
         }
         else if (old > 0)
