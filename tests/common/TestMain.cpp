@@ -2,6 +2,11 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <string_view>
+
+#if KELVRA_TEST_VIRTUAL_DISPLAY
+ #include "tests/common/VirtualDisplay.h"
+#endif
 
 namespace
 {
@@ -24,6 +29,12 @@ int main (int argc, char** argv)
     char configTemplate[] = "/tmp/kelvra-tests-XXXXXX";
     if (const char* config = mkdtemp (configTemplate))
         setenv ("XDG_CONFIG_HOME", config, 1);
+
+#if KELVRA_TEST_VIRTUAL_DISPLAY
+    // Listing the tests needs no display.
+    if (! (argc > 1 && std::string_view (argv[1]).find ("--gtest_list_tests") == 0))
+        startVirtualDisplay();
+#endif
 
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());

@@ -1,5 +1,6 @@
 #include "tests/uilib/UiTestSupport.h"
 #include "ui/library/AttributedLabel.h"
+#include "ui/controls/MessageBox.h"
 #include "ui/library/DimmerOverlay.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,43 @@ TEST (DimmerOverlay, DarkensWhatLiesUnderIt)
 
     overlay.hide();
     EXPECT_EQ (uitest::snapshot (parent).getPixelAt (5, 10), juce::Colours::white);
+}
+
+// Two message boxes on one dimmer: the window is dimmed while either is visible.
+TEST (DimmerOverlay, DimsWhileAnyMessageBoxOnItIsVisible)
+{
+    struct White : juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::white); }
+    } window;
+    window.setSize (60, 60);
+    quor::DimmerOverlay dimmer (0.5f); // outlives the boxes, which hide from it when destroyed
+    window.addChildComponent (dimmer);
+    dimmer.setBounds (window.getLocalBounds());
+
+    quor::MessageBox first, second;
+    for (auto* box : { &first, &second })
+    {
+        box->overlay = &dimmer;
+        window.addChildComponent (box);
+        box->setBounds (40, 40, 20, 20);
+    }
+    const auto dimmedAt = [&window] { return uitest::snapshot (window).getPixelAt (10, 10) != juce::Colours::white; };
+
+    first.setVisible (true);
+    second.setVisible (true);
+    first.setVisible (false);
+    EXPECT_TRUE (dimmer.isVisible());
+    EXPECT_TRUE (dimmedAt());
+    first.setVisible (true);
+    first.setVisible (true); // already counted: no second count
+    EXPECT_EQ (dimmer.showCount, 2);
+
+    first.setVisible (false);
+    second.setVisible (false);
+    EXPECT_FALSE (dimmer.isVisible());
+    EXPECT_FALSE (dimmedAt());
+    EXPECT_EQ (dimmer.showCount, 0);
 }
 
 TEST (AttributedLabel, DrawsItsRunsWithTheirColoursAndJustification)
