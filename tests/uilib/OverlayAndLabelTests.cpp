@@ -94,7 +94,7 @@ TEST (DimmerOverlay, DimsWhileAnyMessageBoxOnItIsVisible)
     EXPECT_TRUE (dimmer.isVisible());
     EXPECT_TRUE (dimmedAt());
     first.setVisible (true);
-    first.setVisible (true); // already counted: no second count
+    first.updateOverlay (true); // already counted: not counted twice
     EXPECT_EQ (dimmer.showCount, 2);
 
     first.setVisible (false);
