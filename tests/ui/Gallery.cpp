@@ -26,7 +26,7 @@ struct Gallery
     // The drawing area of cell (column, row), with its caption below.
     juce::Rectangle<int> cellArea (int column, int row, const juce::String& caption)
     {
-        const juce::Rectangle<int> area (column * cell, row * (cell + captionHeight), cell, cell + captionHeight);
+        juce::Rectangle<int> area (column * cell, row * (cell + captionHeight), cell, cell + captionHeight);
         g.setColour (juce::Colour (0xFF8A949C));
         g.setFont (juce::Font (13.0f));
         g.drawText (caption, area.removeFromBottom (captionHeight + 4), juce::Justification::centred);
