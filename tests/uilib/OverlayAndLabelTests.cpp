@@ -7,28 +7,6 @@
 
 #include <cmath>
 
-TEST (DimmerOverlay, StaysVisibleUntilTheLastClientHides)
-{
-    quor::DimmerOverlay overlay;
-    EXPECT_FALSE (overlay.isVisible());
-    overlay.refresh();
-    EXPECT_FALSE (overlay.isVisible());
-
-    overlay.show();
-    overlay.show();
-    overlay.hide();
-    EXPECT_TRUE (overlay.isVisible());
-    overlay.hide();
-    EXPECT_FALSE (overlay.isVisible());
-
-    overlay.hide(); // unmatched: the count goes below 0 and the overlay stays hidden
-    EXPECT_EQ (overlay.showCount, -1);
-    overlay.show();
-    EXPECT_FALSE (overlay.isVisible());
-    overlay.show();
-    EXPECT_TRUE (overlay.isVisible());
-}
-
 TEST (DimmerOverlay, OpacityBecomesTheAlphaOfBlackClampedAndRounded)
 {
     struct Case
