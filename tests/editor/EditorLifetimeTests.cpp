@@ -42,10 +42,14 @@ TEST (EditorFocus, KeyboardTakesTheFocus400MsAfterOpening)
     EditorOnScreen open;
     auto& keyboard = open.editor->keyboardComponent;
     EXPECT_EQ (open.editor->focusTarget, &keyboard);
-    UiTest::runMessagesFor (200);
-    EXPECT_FALSE (keyboard.hasKeyboardFocus (false)) << "not before 400 ms";
-    UiTest::runMessagesFor (500);
+    EXPECT_FALSE (keyboard.hasKeyboardFocus (false)) << "not at once";
+    EXPECT_TRUE (open.editor->isTimerRunning (KelvraAudioProcessorEditor::focusTimer));
+    EXPECT_EQ (open.editor->getTimerInterval (KelvraAudioProcessorEditor::focusTimer), 400);
+
+    for (int waited = 0; waited < 3000 && ! keyboard.hasKeyboardFocus (false); waited += 50)
+        UiTest::runMessagesFor (50);
     EXPECT_TRUE (keyboard.hasKeyboardFocus (false));
+    EXPECT_FALSE (open.editor->isTimerRunning (KelvraAudioProcessorEditor::focusTimer)) << "once only";
     EXPECT_FALSE (open.editor->getWantsKeyboardFocus());
     EXPECT_FALSE (open.editor->modSliders[0].getWantsKeyboardFocus());
 }
@@ -66,7 +70,8 @@ TEST (EditorFocus, ComputerKeysPlayTheOnScreenKeyboard)
     EditorOnScreen open;
     constexpr int octave = 5;   // 'a' plays C5, note 60
     open.editor->keyboardComponent.setKeyPressBaseOctave (octave);
-    UiTest::runMessagesFor (600);
+    for (int waited = 0; waited < 3000 && ! open.editor->keyboardComponent.hasKeyboardFocus (false); waited += 50)
+        UiTest::runMessagesFor (50);
     ASSERT_TRUE (open.editor->keyboardComponent.hasKeyboardFocus (false));
 
     const auto window = (unsigned long) (juce::pointer_sized_int) open.editor->getWindowHandle();
