@@ -1,5 +1,7 @@
 // Runs the standalone program under the current X display, waits for its top-level
-// window titled "Kelvra", asks it to close with WM_DELETE_WINDOW and expects exit code 0.
+// window titled "Kelvra", checks that it shows the editor and that a click on the
+// on-screen keyboard holds a key down, asks it to close with WM_DELETE_WINDOW and
+// expects exit code 0.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -97,6 +99,45 @@ void sendDeleteWindow (Display* display, Window window)
     XFlush (display);
 }
 
+struct Pixel
+{
+    int red, green, blue;
+};
+
+// The screen's pixel at a point, read back from the X server.
+Pixel screenPixel (Display* display, int x, int y)
+{
+    Pixel pixel { 0, 0, 0 };
+    if (auto* image = XGetImage (display, DefaultRootWindow (display), x, y, 1, 1, AllPlanes, ZPixmap))
+    {
+        const auto value = XGetPixel (image, 0, 0);
+        pixel = { (int) ((value >> 16) & 0xFF), (int) ((value >> 8) & 0xFF), (int) (value & 0xFF) };
+        XDestroyImage (image);
+    }
+    return pixel;
+}
+
+// The window's area on the screen.
+struct Area
+{
+    int x, y, width, height;
+};
+
+Area screenArea (Display* display, Window window)
+{
+    XWindowAttributes attributes {};
+    XGetWindowAttributes (display, window, &attributes);
+    int x = 0, y = 0;
+    Window child {};
+    XTranslateCoordinates (display, window, DefaultRootWindow (display), 0, 0, &x, &y, &child);
+    return { x, y, attributes.width, attributes.height };
+}
+
+bool run (const std::string& command)
+{
+    return std::system (command.c_str()) == 0;
+}
+
 int fail (const char* message, pid_t child)
 {
     std::fprintf (stderr, "FAILED: %s\n", message);
@@ -157,7 +198,29 @@ int main (int argc, char** argv)
         return fail ("no window titled Kelvra appeared", child);
 
     std::printf ("window 0x%lx found\n", static_cast<unsigned long> (*window));
-    std::this_thread::sleep_for (std::chrono::seconds (1));
+    std::this_thread::sleep_for (std::chrono::seconds (2));
+
+    // The editor fills the window below the standalone's title bar: the on-screen
+    // keyboard's white keys run along its bottom edge.
+    const auto area = screenArea (display, *window);
+    if (area.width < 1036 || area.height < 665)
+        return fail ("the window is smaller than the editor", child);
+    const int keyX = area.x + area.width / 2 + 8, keyY = area.y + area.height - 12;
+    const auto idle = screenPixel (display, keyX, keyY);
+    if (idle.red < 190 || idle.green < 190 || idle.blue < 190)
+        return fail ("no white key at the bottom of the window: the editor is not shown", child);
+
+    // Holding the mouse on the key holds the note: the key shows the accent colour.
+    const auto at = std::to_string (keyX) + " " + std::to_string (keyY);
+    if (! run ("xdotool mousemove " + at + " mousedown 1"))
+        return fail ("xdotool could not press the mouse", child);
+    std::this_thread::sleep_for (std::chrono::milliseconds (500));
+    const auto held = screenPixel (display, keyX, keyY);
+    run ("xdotool mouseup 1 mousemove 0 0");
+    std::printf ("key pixel idle %d,%d,%d held %d,%d,%d\n", idle.red, idle.green, idle.blue, held.red, held.green, held.blue);
+    if (! (held.red > held.blue + 60 && held.green < idle.green - 40))
+        return fail ("the clicked key did not light up in the accent colour", child);
+
     sendDeleteWindow (display, *window);
 
     const bool exited = waitFor (std::chrono::seconds (30), [&] { return waitpid (child, &status, WNOHANG) == child; });
