@@ -21,10 +21,13 @@ void KelvraAudioProcessorEditor::resized()
     const auto scale = W / EditorDesign::width;
     customLookAndFeel.scale = adsrLookAndFeel.scale = fontAudioComboBoxLookAndFeel.scale = scale;
 
+    updateChecker.setBounds (10, getHeight() - 70, 200, 60);
     keyboardComponent.setKeyWidth (W / EditorDesign::referenceWidth * EditorDesign::keyWidthAtReference);
     const auto border = (int) (W / 350.0f);
     keyboardComponent.setBounds (EditorDesign::snapped (EditorDesign::keyboardArea, W, H).reduced (border));
 
+    place (logoButton, EditorDesign::logoButton);
+    place (randomiseButton, EditorDesign::randomiseButton);
     place (masterSlider, EditorDesign::masterKnob);
     place (effectSliders[0], EditorDesign::chorusMixKnob);
     place (chorusTypeBox, EditorDesign::chorusTypeBox);
@@ -37,6 +40,27 @@ void KelvraAudioProcessorEditor::resized()
     place (modeBox, EditorDesign::modeBox);
     placePageControls();
     place (adsrVisualizer, EditorDesign::envelopeView);
+    placePresetPanel();
+}
+
+void KelvraAudioProcessorEditor::placePresetPanel()
+{
+    // The panel's children go where the editor puts them, not where the panel would.
+    presetPanel.customLayout = [] {};
+
+    const auto W = (float) getWidth(), H = (float) getHeight();
+    auto stepArea = EditorDesign::snapped (EditorDesign::presetAreaA, W, H);
+    auto fileArea = EditorDesign::snapped (EditorDesign::presetAreaB, W, H);
+    presetPanel.setBounds (stepArea.getUnion (fileArea));
+
+    stepArea -= presetPanel.getPosition();
+    fileArea -= presetPanel.getPosition();
+    const auto buttonWidth = juce::roundToInt ((float) stepArea.getHeight() / 1.03f);
+    presetPanel.prevButton.setBounds (stepArea.removeFromLeft (buttonWidth));
+    presetPanel.nextButton.setBounds (stepArea.removeFromRight (buttonWidth));
+    presetPanel.presetCombo.setBounds (stepArea);
+    presetPanel.saveButton.setBounds (fileArea.removeFromLeft (fileArea.getWidth() / 2));
+    presetPanel.loadButton.setBounds (fileArea);
 }
 
 void KelvraAudioProcessorEditor::placeMatrixAndOperatorStrip()

@@ -1,5 +1,6 @@
 #include "ui/editor/KelvraAudioProcessorEditor.h"
 
+#include "ui/editor/PatchRandomiser.h"
 #include "ui/editor/WindowSize.h"
 
 #include "engine/ParameterIds.h"
@@ -42,7 +43,9 @@ KelvraAudioProcessorEditor::KelvraAudioProcessorEditor (KelvraAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       audioProcessor (p),
       adsrVisualizer (p.valueTreeState),
-      keyboardComponent (p.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
+      keyboardComponent (p.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard),
+      presetPanel (p.presetManager),
+      updateChecker ("Kelvra", true)
 {
     setLookAndFeel (&customLookAndFeel);
     setOpaque (true);
@@ -75,6 +78,7 @@ KelvraAudioProcessorEditor::KelvraAudioProcessorEditor (KelvraAudioProcessor& p)
 
     addAndMakeVisible (adsrVisualizer);
     startTimer (focusTimer, focusDelayMs);
+    setUpAdditions();
 
     const auto size = openingWindowSize();
     setSize (size.x, size.y);
@@ -97,8 +101,91 @@ KelvraAudioProcessorEditor::~KelvraAudioProcessorEditor()
         settings.saveIfNeeded();
     }
 
+    updateChecker.setLookAndFeel (nullptr);
     setLookAndFeel (nullptr);
     DefaultLooks::remove (customLookAndFeel);
+}
+
+void KelvraAudioProcessorEditor::setUpAdditions()
+{
+    const auto logo = juce::ImageCache::getFromMemory (BinaryData::Quorlane_png, BinaryData::Quorlane_pngSize);
+    logoButton.setImages (false, true, true, logo, 1.0f, juce::Colours::transparentBlack, logo, 1.0f, juce::Colour (0x33FFFFFF),
+                          logo, 1.0f, juce::Colour (0x22000000), 0.0f);
+    addAndMakeVisible (logoButton);
+    logoButton.onClick = [this] { showAboutBubble(); };
+
+    addChildComponent (aboutBubble);
+    aboutBubble.setColour (juce::BubbleComponent::backgroundColourId, Palette::panel);
+
+    addAndMakeVisible (presetPanel);
+    juce::TextButton* stepButtons[] { &presetPanel.prevButton, &presetPanel.nextButton };
+    juce::TextButton* fileButtons[] { &presetPanel.saveButton, &presetPanel.loadButton };
+    for (auto* button : { stepButtons[0], stepButtons[1], fileButtons[0], fileButtons[1] })
+        button->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    for (auto* button : stepButtons)
+        button->getProperties().set ("fontScale", (double) 1.2f);
+    for (auto* button : fileButtons)
+        button->getProperties().set ("fontScale", (double) 1.5f);
+    for (auto* button : { stepButtons[0], stepButtons[1], fileButtons[0], fileButtons[1] })
+        button->getProperties().set ("presetButton", true);
+    presetPanel.presetCombo.getProperties().set ("arrowSize", comboArrowSize);
+    modeBox.getProperties().set ("arrowSize", comboArrowSize);
+    for (auto* button : stepButtons)
+        button->setButtonText ({});
+    presetPanel.setUseCategoryBrowser (true);
+
+    randomiseButton.setButtonText (fontaudio::glyphText (fontaudio::glyphs::dice));
+    randomiseButton.onClick = [this] { randomisePatch(); };
+    randomiseButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    randomiseButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    randomiseButton.getProperties().set ("fontScale", (double) 1.8f);
+    randomiseButton.getProperties().set ("presetButton", true);
+    randomiseButton.getProperties().set ("fontAudio", true);
+    addAndMakeVisible (randomiseButton);
+
+    updateChecker.setLookAndFeel (&updateCheckerLookAndFeel);
+    if (auto* cancel = dynamic_cast<juce::TextButton*> (updateChecker.getButton (0)))
+    {
+        cancel->setColour (juce::TextButton::buttonColourId, Palette::updateButtonOff);
+        cancel->setColour (juce::TextButton::textColourOffId, customLookAndFeel.textColour);
+        cancel->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    }
+    if (auto* download = dynamic_cast<juce::TextButton*> (updateChecker.getButton (1)))
+    {
+        download->setColour (juce::TextButton::buttonColourId, customLookAndFeel.accentColour);
+        download->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+        download->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    }
+    addChildComponent (updateChecker);
+}
+
+juce::AttributedString KelvraAudioProcessorEditor::buildAboutText() const
+{
+    const auto H = (float) getHeight();
+    const juce::Font body (H / 44.0f);
+    const auto title = body.withHeight (H / 24.0f).boldened();
+    const auto small = body.withHeight (H / 54.0f);
+    const auto colour = customLookAndFeel.textColour;
+
+    juce::AttributedString text;
+    text.append ("Kelvra", title, colour);
+    text.append ("\nv1.0.0\n", small, colour.withAlpha ((juce::uint8) 0x99));
+    text.append ("Font used: Lato\n", body, colour);
+    return text;
+}
+
+void KelvraAudioProcessorEditor::showAboutBubble()
+{
+    aboutBubble.showAt ({ 0, juce::roundToInt ((float) getHeight() / 4.25f), 1, 1 }, buildAboutText());
+}
+
+void KelvraAudioProcessorEditor::randomisePatch()
+{
+    PatchRandomiser::randomisePatch (audioProcessor);
+    currentOperatorPage = 0;
+    operatorTabs[0].setToggleState (true, juce::sendNotificationSync);
+    selectOperatorPage();
+    repaint();
 }
 
 void KelvraAudioProcessorEditor::setUpMatrix()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/KelvraAudioProcessor.h"
+#include "presets/PresetPanel.h"
+#include "ui/controls/BubbleMessageComponent.h"
 #include "ui/controls/FocusPriorityOwner.h"
 #include "ui/controls/MatrixSlider.h"
 #include "ui/editor/AdsrVisualizer.h"
@@ -8,6 +10,7 @@
 #include "ui/looks/AdsrLookAndFeel.h"
 #include "ui/looks/FontAudioComboBoxLAF.h"
 #include "ui/looks/UpdateCheckerLookAndFeel.h"
+#include "ui/update/UpdateChecker.h"
 
 #include <array>
 #include <memory>
@@ -33,6 +36,13 @@ public:
 
     // Shows the controls of currentOperatorPage.
     void selectOperatorPage();
+
+    // The dice: a random playable patch, then page 1.
+    void randomisePatch();
+
+    // The About text at the current window height, and the bubble showing it.
+    juce::AttributedString buildAboutText() const;
+    void showAboutBubble();
 
     // A design rectangle scaled to the current window size.
     juce::Rectangle<float> scaleDesignRect (float x, float y, float w, float h) const;
@@ -79,8 +89,11 @@ public:
     quor::FocusDelegatingSlider masterSlider;
     std::unique_ptr<SliderAttachment> masterAttachment;
 
-    // The about bubble, logo button, preset panel, randomise button and update
-    // checker join here, in this order.
+    quor::BubbleMessageComponent aboutBubble;
+    juce::ImageButton logoButton;
+    quor::PresetPanel presetPanel;
+    juce::TextButton randomiseButton;
+    quor::UpdateChecker updateChecker;
 
     juce::Image backgroundImage;
     juce::Image modulatorMarkerImage;
@@ -95,10 +108,12 @@ private:
     void setUpOperatorStrip();
     void setUpGlobalControls();
     void setUpPageControls();
+    void setUpAdditions();
     juce::Point<int> openingWindowSize() const;
 
     void placeMatrixAndOperatorStrip();
     void placePageControls();
+    void placePresetPanel();
     void paintRouting (juce::Graphics&);
     void paintTabHighlight (juce::Graphics&);
 
