@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// The stand-in web service of update_server.py, started on 127.0.0.1 on a free
+// port for as long as this object lives.
+class LocalUpdateServer
+{
+public:
+    // One server for the whole test program: starting one takes a while.
+    static LocalUpdateServer& shared();
+
+    LocalUpdateServer();
+    ~LocalUpdateServer();
+
+    bool isRunning() const { return port > 0; }
+
+    // The service address whose replies follow the given scenario (see the script).
+    juce::String address (const juce::String& scenario) const;
+
+    // One line per request the server has had: method, path, Accept header.
+    juce::StringArray requests() const;
+
+    // The requests so far whose path starts with "/" + scenario + "/".
+    juce::StringArray requests (const juce::String& scenario) const;
+
+    // The archive the server sends whole.
+    static juce::MemoryBlock archive();
+
+    // An address on which nothing listens, so connections are refused.
+    static juce::String refusingAddress();
+
+private:
+    juce::ChildProcess process;
+    int port = 0;
+};

@@ -1,0 +1,134 @@
+#!/usr/bin/env python3
+"""A stand-in for the makers' web service, for the update tests.
+
+Listens on 127.0.0.1 on a free port, prints the port on the first line of its
+output and serves until its parent process ends. The first segment of each path
+names the scenario, so a test picks one by the service address it gives:
+
+  /<scenario>/plugin-info/Kelvra.txt     the version text
+  /<scenario>/plugin-files/a/<name>.zip  the archive (only Kelvra-Linux.zip exists)
+  GET /log                               one line per request so far: method, path, Accept header
+"""
+
+import os
+import sys
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+ARCHIVE_NAME = "Kelvra-Linux.zip"
+ARCHIVE_SIZE = 300000
+
+VERSIONS = {
+    "current": b"1.0.0",
+    "current-line-break": b"1.0.0\n",
+    "newer": b"1.1.0",
+    "older": b"0.9.2",
+}
+
+stopping = threading.Event()
+log_lock = threading.Lock()
+request_log = []
+
+
+def archive_bytes():
+    # The tests compute the same bytes: (i * i + 7 * i) mod 251.
+    return bytes((i * i + 7 * i) % 251 for i in range(ARCHIVE_SIZE))
+
+
+ARCHIVE = archive_bytes()
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, status, body, length=None, headers=()):
+        self.send_response(status)
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(len(body) if length is None else length))
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(body)
+        self.wfile.flush()
+
+    def hang(self):
+        stopping.wait(120)
+        self.close_connection = True
+
+    def do_GET(self):
+        if self.path == "/log":
+            with log_lock:
+                text = "".join(line + "\n" for line in request_log)
+            self.reply(200, text.encode())
+        else:
+            self.route("GET")  # a redirected POST comes back as a GET
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        if length > 0:
+            self.rfile.read(length)
+        self.route("POST")
+
+    def route(self, method):
+        with log_lock:
+            request_log.append("%s %s %s" % (method, self.path, self.headers.get("Accept", "")))
+
+        parts = self.path.split("/", 2)
+        scenario, rest = (parts[1], "/" + parts[2]) if len(parts) == 3 else ("", self.path)
+
+        if rest == "/plugin-info/Kelvra.txt":
+            self.version(scenario)
+        elif rest.startswith("/plugin-files/a/"):
+            self.archive(scenario, rest[len("/plugin-files/a/"):])
+        else:
+            self.reply(404, b"no such page")
+
+    def version(self, scenario):
+        if scenario == "hang":
+            self.hang()
+        elif scenario in VERSIONS:
+            self.reply(200, VERSIONS[scenario])
+        else:
+            self.reply(404, b"1.1.0")
+
+    def archive(self, scenario, name):
+        if name != ARCHIVE_NAME or scenario == "missing":
+            self.reply(404, b"<html><body>Not found</body></html>")
+        elif scenario == "truncated":
+            self.reply(200, ARCHIVE[: ARCHIVE_SIZE // 2], length=ARCHIVE_SIZE)
+            self.close_connection = True
+        elif scenario == "stall":
+            self.reply(200, ARCHIVE[:2000], length=ARCHIVE_SIZE)
+            self.hang()
+        elif scenario == "redirect-loop":
+            self.reply(302, b"", headers=[("Location", self.path)])
+        elif scenario == "redirect":
+            self.reply(302, b"", headers=[("Location", "/newer/plugin-files/a/" + name)])
+        else:
+            self.reply(200, ARCHIVE)
+
+
+def watch_parent(server, parent):
+    while os.getppid() == parent:
+        time.sleep(0.2)
+    stopping.set()
+    server.shutdown()
+
+
+def main():
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    print(server.server_address[1], flush=True)
+    threading.Thread(target=watch_parent, args=(server, os.getppid()), daemon=True).start()
+    try:
+        server.serve_forever()
+    finally:
+        stopping.set()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
