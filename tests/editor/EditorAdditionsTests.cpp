@@ -52,7 +52,7 @@ TEST (EditorAdditions, PresetButtonsAreStyledAndStepButtonsShowNoText)
 TEST (EditorAdditions, AboutBubbleFollowsTheWindowHeight)
 {
     struct Case { int width, height, targetY; };
-    juce::Rectangle<int> sizes[2];
+    juce::Point<int> sizes[2];
     int index = 0;
     for (const auto& c : { Case { 1036, 665, 156 }, Case { 518, 332, 78 } })
     {
@@ -73,9 +73,11 @@ TEST (EditorAdditions, AboutBubbleFollowsTheWindowHeight)
         // The bubble points at the editor's left edge, beside the target height.
         EXPECT_LE (e.aboutBubble.getY(), c.targetY + 1);
         EXPECT_GE (e.aboutBubble.getBottom(), c.targetY);
-        sizes[index++] = e.aboutBubble.getBounds();
+        e.aboutBubble.getContentSize (sizes[index].x, sizes[index].y);
+        ++index;
     }
-    EXPECT_NEAR ((float) sizes[1].getHeight() / (float) sizes[0].getHeight(), 0.5f, 0.12f) << "proportionally small";
+    EXPECT_NEAR ((float) sizes[1].y / (float) sizes[0].y, 0.5f, 0.05f) << "proportionally small";
+    EXPECT_NEAR ((float) sizes[1].x / (float) sizes[0].x, 0.5f, 0.05f);
 }
 
 TEST (EditorAdditions, DiceChangesThePatchAndReturnsToPageOne)

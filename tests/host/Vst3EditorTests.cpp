@@ -79,11 +79,17 @@ TEST_F (Vst3Host, OpensTheEditorAtItsDefaultSizeAndDrawsIt)
     for (const auto& [w, h] : { std::pair { 1036, 665 }, std::pair { 2072, 1330 } })
     {
         editor->setSize (w, h);
-        runMessagesFor (1500);
+        // The plug-in's window is drawn once the host and the X server have caught up.
+        juce::Image picture;
+        for (int waited = 0; waited < 15000; waited += 250)
+        {
+            runMessagesFor (250);
+            picture = screenPixels (editor->getScreenBounds());
+            if (editor->getWidth() == w && picture.getWidth() == w && distinctColours (picture) > 200)
+                break;
+        }
         ASSERT_EQ (editor->getWidth(), w);
         ASSERT_EQ (editor->getHeight(), h);
-
-        const auto picture = screenPixels (editor->getScreenBounds());
         ASSERT_EQ (picture.getWidth(), w);
         ASSERT_EQ (picture.getHeight(), h);
         writePng (picture, "host-editor-" + juce::String (w) + "x" + juce::String (h) + ".png");

@@ -36,7 +36,7 @@ UpdateChecker::UpdateChecker (juce::String product, bool check, juce::String ser
     addButton (download);
     addComponent (label, { 0.0f, 0.0f, 1.0f, 1.0f });
 
-    if (checkOnCreation)
+    if (checkOnCreation && serviceAddress.isNotEmpty())
     {
         juce::WeakReference<juce::Component> self (this);
         requestThread = std::make_unique<WebRequestThread> (UpdateService::versionUrl (serviceAddress),

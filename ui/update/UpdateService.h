@@ -6,7 +6,8 @@
 // archives are found.
 namespace quor::UpdateService
 {
-// The build setting KELVRA_UPDATE_SERVICE_URL, scheme and host without a final '/'.
+// The build setting KELVRA_UPDATE_SERVICE_URL, scheme and host without a final '/';
+// empty when the build names no service, and then no check is made.
 juce::String defaultAddress();
 
 // "/plugin-info/" + the product's own name + ".txt"
