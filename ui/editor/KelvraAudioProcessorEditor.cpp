@@ -45,7 +45,7 @@ KelvraAudioProcessorEditor::KelvraAudioProcessorEditor (KelvraAudioProcessor& p)
       adsrVisualizer (p.valueTreeState),
       keyboardComponent (p.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard),
       presetPanel (p.presetManager),
-      updateChecker ("Kelvra", true)
+      updateChecker ("Kelvra", true, updateServiceAddress)
 {
     setLookAndFeel (&customLookAndFeel);
     setOpaque (true);

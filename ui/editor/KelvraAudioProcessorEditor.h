@@ -47,6 +47,10 @@ public:
     // A design rectangle scaled to the current window size.
     juce::Rectangle<float> scaleDesignRect (float x, float y, float w, float h) const;
 
+    // The web service that editors made from now on ask for the current version:
+    // the build's setting, or a test's local stand-in.
+    inline static juce::String updateServiceAddress = quor::UpdateService::defaultAddress();
+
     static constexpr int focusTimer = 0;
     static constexpr int focusDelayMs = 400;
 
