@@ -12,3 +12,12 @@ TEST (EditorPictures, DefaultAndDoubleSize)
         EXPECT_TRUE (UiTest::writePng (image, UiTest::pictureFolder().getChildFile ("editor-" + juce::String (w) + ".png")));
     }
 }
+
+TEST (EditorPictures, AboutBubble)
+{
+    EditorTest::OpenEditor open;
+    open.editor->showAboutBubble();
+    const auto image = open.picture();
+    EXPECT_TRUE (open.editor->aboutBubble.isVisible());
+    EXPECT_TRUE (UiTest::writePng (image, UiTest::pictureFolder().getChildFile ("editor-about.png")));
+}
