@@ -52,12 +52,13 @@ TEST (EditorUpdateBox, ItsOwnVersionAndAHangingServerKeepItHiddenAndTheEditorClo
     for (const auto* scenario : { "current", "hang" })
     {
         ScopedServiceAddress address (server.address (scenario));
-        const auto started = juce::Time::getMillisecondCounter();
-        {
-            EditorTest::OpenEditor open;
-            UiTest::runMessagesFor (500);
-            EXPECT_FALSE (open.editor->updateChecker.isVisible()) << scenario;
-        }
-        EXPECT_LT (juce::Time::getMillisecondCounter() - started, 4500u) << scenario << ": closing waits for no request";
+        auto open = std::make_unique<EditorTest::OpenEditor>();
+        UiTest::runMessagesFor (500);
+        EXPECT_FALSE (open->editor->updateChecker.isVisible()) << scenario;
+
+        // Closing while the request hangs stops it within the checker's wait.
+        const auto closing = juce::Time::getMillisecondCounter();
+        open.reset();
+        EXPECT_LT (juce::Time::getMillisecondCounter() - closing, 4000u) << scenario;
     }
 }
