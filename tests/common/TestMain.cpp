@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #if KELVRA_TEST_VIRTUAL_DISPLAY
@@ -27,8 +28,13 @@ int main (int argc, char** argv)
 {
     // Every run gets its own configuration folder, so tests never touch the user's files.
     char configTemplate[] = "/tmp/kelvra-tests-XXXXXX";
+    // JUCE finds the application-data folder under HOME (it reads no XDG_CONFIG_HOME),
+    // so both point into the run's own folder.
     if (const char* config = mkdtemp (configTemplate))
-        setenv ("XDG_CONFIG_HOME", config, 1);
+    {
+        setenv ("XDG_CONFIG_HOME", (std::string (config) + "/.config").c_str(), 1);
+        setenv ("HOME", config, 1);
+    }
 
 #if KELVRA_TEST_VIRTUAL_DISPLAY
     // Listing the tests needs no display.
@@ -43,7 +49,8 @@ int main (int argc, char** argv)
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     const auto result = RUN_ALL_TESTS();
-    if (const char* config = std::getenv ("XDG_CONFIG_HOME"))
-        juce::File (config).deleteRecursively();
+    if (const char* home = std::getenv ("HOME"))
+        if (juce::String (home).startsWith ("/tmp/kelvra-tests-"))
+            juce::File (home).deleteRecursively();
     return result;
 }
