@@ -86,7 +86,7 @@ KelvraAudioProcessor::KelvraAudioProcessor()
 {
     synth.addSound (new MSynthSound());
     for (int i = 0; i < numVoices; ++i)
-        synth.addVoice (new MSynthVoice (synth));
+        synth.addVoice (new MSynthVoice());
 
     presetManager.setCategories (PresetCategories::list(), categoryForPreset);
 

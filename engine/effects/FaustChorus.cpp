@@ -1,6 +1,6 @@
 #include "engine/effects/FaustChorus.h"
 
-#include "engine/InstructionSetBuilds.h"
+#include "engine/simd/InstructionSetBuilds.h"
 
 #include <algorithm>
 #include <cmath>

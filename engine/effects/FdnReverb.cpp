@@ -1,7 +1,8 @@
 #include "engine/effects/FdnReverb.h"
 
-#include "engine/InstructionSetBuilds.h"
-#include "engine/effects/BlockLoopChoice.h"
+#include "engine/simd/BlockLoopChoice.h"
+#include "engine/simd/InstructionSetBuilds.h"
+#include "engine/simd/InstructionSets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -771,10 +772,7 @@ struct FdnReverb::LineSweep
 template <typename V>
 KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, float* wet, int count) noexcept
 {
-    constexpr int run = lanes::widthOf<V>;
     auto& s = scratch;
-    const int padded = runsIn<V> (count) * run;
-
     for (int n = 0; n < count; ++n)
     {
         s.gainedInput[n] = inputGain.getNextValue() * input[n];
@@ -782,10 +780,56 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
         dryRamp.getNextValue();
     }
 
-    // Every swept read position of the chunk first, as they need nothing of
-    // the signal: the input diffusers', the lines' and the line all-passes'.
-    // Their LFO chains run side by side: the lines (and their all-passes) fill
-    // one lane group or two, the four input diffusers the lanes after the last line.
+    sweepReadPositions<V> (count);
+
+    // The input diffusers in series, each over the whole chunk.
+    const float* diffuserInput = s.gainedInput;
+    for (size_t i = 0; i < static_cast<size_t> (numInputDiffusers); ++i)
+    {
+        inputDiffusers.template processLane<V> (i, s.diffuserPositions[i], diffuserInput, s.diffused, count);
+        diffuserInput = s.diffused;
+    }
+
+    // The modulated line reads; lineOut keeps the latest, as `process` leaves it.
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        cubicReads<V> (lines[i].data(), static_cast<int> (lines[i].size()), s.linePositions[i], s.lineOut[i], count);
+        lineOut[i] = s.lineOut[i][count - 1];
+    }
+
+    sumTapsAndReflect<V> (count);
+
+    // The recursive sections, sample by sample: the loss filters beside the
+    // output chain, which needs nothing of them.
+    for (int n = 0; n < count; ++n)
+    {
+        float filtered[lineCount];
+        lossFilters.process (s.reflected[n], filtered);
+        for (size_t i = 0; i < lineCount; ++i)
+            s.lineIn[i][n] = filtered[i] + s.diffused[n];
+
+        wet[n] = outputChain (s.tapSum[n]);
+    }
+
+    // The line all-passes, and their results into the lines.
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        lineAllpasses.template processLane<V> (i, s.allpassPositions[i], s.lineIn[i], s.written, count);
+        lineWriteIndex[i] = writeRun (lines[i], lineWriteIndex[i], s.written, count);
+    }
+}
+
+// Every swept read position of the chunk, as they need nothing of the signal:
+// the input diffusers', the lines' and the line all-passes'. Their LFO chains
+// run side by side: the lines (and their all-passes) fill one lane group or
+// two, the four input diffusers the lanes after the last line.
+template <typename V>
+KELVRA_INLINE_INTO_CLONES void FdnReverb::sweepReadPositions (int count) noexcept
+{
+    constexpr int run = lanes::widthOf<V>;
+    auto& s = scratch;
+    const int padded = runsIn<V> (count) * run;
+
     constexpr auto lanesPerGroup = static_cast<size_t> (run);
     constexpr bool twoGroups = lineCount > lanesPerGroup;
     constexpr size_t high = twoGroups ? lanesPerGroup : 0, highLanes = lineCount - high;
@@ -844,23 +888,18 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
         lfoPhase1[k] = low ? lineSweepLow.phaseAtEnd1[lane] : lineSweepHigh.phaseAtEnd1[lane];
         lfoPhase2[k] = low ? lineSweepLow.phaseAtEnd2[lane] : lineSweepHigh.phaseAtEnd2[lane];
     }
+}
 
-    // The input diffusers in series, each over the whole chunk.
-    const float* diffuserInput = s.gainedInput;
-    for (size_t i = 0; i < static_cast<size_t> (numInputDiffusers); ++i)
-    {
-        inputDiffusers.template processLane<V> (i, s.diffuserPositions[i], diffuserInput, s.diffused, count);
-        diffuserInput = s.diffused;
-    }
+// Output taps and the Householder reflection of the lines' outputs, summed in
+// line order; the reflection turned from rows by line into rows by sample.
+template <typename V>
+KELVRA_INLINE_INTO_CLONES void FdnReverb::sumTapsAndReflect (int count) noexcept
+{
+    constexpr int run = lanes::widthOf<V>;
+    constexpr auto lanesPerGroup = static_cast<size_t> (run);
+    auto& s = scratch;
+    const int padded = runsIn<V> (count) * run;
 
-    // The modulated line reads; lineOut keeps the latest, as `process` leaves it.
-    for (size_t i = 0; i < lineCount; ++i)
-    {
-        cubicReads<V> (lines[i].data(), static_cast<int> (lines[i].size()), s.linePositions[i], s.lineOut[i], count);
-        lineOut[i] = s.lineOut[i][count - 1];
-    }
-
-    // Output taps and the Householder reflection, summed in line order.
     for (int n = 0; n < padded; n += run)
     {
         V tapSum {}, lineSum {};
@@ -872,7 +911,7 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
         }
         lanes::store (s.tapSum + n, tapSum);
 
-        // Turned from rows by line into rows by sample, a lane group of lines at a time.
+        // A lane group of lines at a time.
         const V mean = lineSum / 6.0f;
         for (size_t first = 0; first < lineCount; first += lanesPerGroup)
         {
@@ -884,25 +923,6 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
                 lanes::store (s.reflected[static_cast<size_t> (n) + j] + first, block[j]);
         }
     }
-
-    // The recursive sections, sample by sample: the loss filters beside the
-    // output chain, which needs nothing of them.
-    for (int n = 0; n < count; ++n)
-    {
-        float filtered[lineCount];
-        lossFilters.process (s.reflected[n], filtered);
-        for (size_t i = 0; i < lineCount; ++i)
-            s.lineIn[i][n] = filtered[i] + s.diffused[n];
-
-        wet[n] = outputChain (s.tapSum[n]);
-    }
-
-    // The line all-passes, and their results into the lines.
-    for (size_t i = 0; i < lineCount; ++i)
-    {
-        lineAllpasses.template processLane<V> (i, s.allpassPositions[i], s.lineIn[i], s.written, count);
-        lineWriteIndex[i] = writeRun (lines[i], lineWriteIndex[i], s.written, count);
-    }
 }
 #endif
 
@@ -911,8 +931,8 @@ namespace
 // The block path's lane widths (0, the per-sample code, runs everywhere).
 bool processorRuns ([[maybe_unused]] int laneCount) noexcept
 {
-#if KELVRA_FLOAT_LANES
-    return (laneCount == 8 && lanes::areNative()) || (laneCount == 16 && lanes::sixteenAreNative());
+#if KELVRA_FLOAT_LANES && KELVRA_WIDE_BUILDS
+    return (laneCount == 8 && simd::runsAvx2()) || (laneCount == 16 && simd::runsAvx512());
 #else
     return false;
 #endif
@@ -921,18 +941,18 @@ bool processorRuns ([[maybe_unused]] int laneCount) noexcept
 BlockLoopChoice blockLanes { processorRuns, { 16, 8 } };
 } // namespace
 
-#if KELVRA_FLOAT_LANES
+#if KELVRA_FLOAT_LANES && KELVRA_WIDE_BUILDS
 // One build of the chunk loops per lane width, each for the instruction set
 // whose registers hold its lanes.
 struct FdnReverb::ChunkBuilds
 {
-    __attribute__ ((target (KELVRA_SIXTEEN_LANES_TARGET))) static void sixteen (FdnReverb& r, const float* input, float* wet, int count, int chunk) noexcept
+    KELVRA_AVX512_BUILD static void sixteen (FdnReverb& r, const float* input, float* wet, int count, int chunk) noexcept
     {
         for (int start = 0; start < count; start += chunk)
             r.processChunk<lanes::Float16> (input + start, wet + start, std::min (chunk, count - start));
     }
 
-    __attribute__ ((target ("avx2"))) static void eight (FdnReverb& r, const float* input, float* wet, int count, int chunk) noexcept
+    KELVRA_AVX2_BUILD static void eight (FdnReverb& r, const float* input, float* wet, int count, int chunk) noexcept
     {
         for (int start = 0; start < count; start += chunk)
             r.processChunk<lanes::Float8> (input + start, wet + start, std::min (chunk, count - start));
@@ -946,7 +966,7 @@ bool FdnReverb::selectBlockLaneWidth (int laneCount) noexcept { return blockLane
 
 void FdnReverb::processBlock (const float* input, float* wet, int count) noexcept
 {
-#if KELVRA_FLOAT_LANES
+#if KELVRA_FLOAT_LANES && KELVRA_WIDE_BUILDS
     const int lanesWide = blockLanes.width();
     if (! lines[0].empty() && lanesWide != 0)
     {

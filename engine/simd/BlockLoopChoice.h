@@ -14,11 +14,6 @@ public:
 
     BlockLoopChoice (Runs processorRuns, std::initializer_list<int> widestFirst) noexcept : runs (processorRuns)
     {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-        // A choice is made among the static initialisers, where the processor's
-        // features may not have been read yet.
-        __builtin_cpu_init();
-#endif
         for (const int width : widestFirst)
             if (runs (width))
             {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/simd/ForceInline.h"
+
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -8,12 +10,8 @@
 // and Clang's vector extensions). Every lane operation is the IEEE operation
 // of the scalar code, without fused multiply-adds or reordering, so a lane
 // gives exactly what the scalar expression gives.
-#if defined(__GNUC__)
- // Lane helpers become part of the instruction-set build that calls them.
- #define KELVRA_LANE_INLINE [[gnu::always_inline]] inline
-#else
- #define KELVRA_LANE_INLINE inline
-#endif
+// Lane helpers become part of the instruction-set build that calls them.
+#define KELVRA_LANE_INLINE KELVRA_FORCE_INLINE
 
 namespace quor::lanes
 {
@@ -171,28 +169,5 @@ KELVRA_LANE_INLINE bool allTrue (Mask mask) noexcept
     return allTrueFolding<Mask, static_cast<int> (sizeof (Mask) / sizeof (int)) / 2> (mask);
 }
 
-// Whether eight lanes are one vector register here: x86-64 processors without
-// AVX2 split them into halves and run lane code slower than scalar code.
-inline bool areNative() noexcept
-{
- #if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports ("avx2");
- #else
-    return true;
- #endif
-}
-
-// Whether sixteen lanes are one vector register here, with the AVX-512
-// extensions their build uses (KELVRA_SIXTEEN_LANES_TARGET).
- #define KELVRA_SIXTEEN_LANES_TARGET "avx512f,avx512dq,avx512bw,avx512vl"
-inline bool sixteenAreNative() noexcept
-{
- #if defined(__x86_64__) || defined(__i386__)
-    return __builtin_cpu_supports ("avx512f") && __builtin_cpu_supports ("avx512dq") && __builtin_cpu_supports ("avx512bw")
-           && __builtin_cpu_supports ("avx512vl");
- #else
-    return false;
- #endif
-}
 } // namespace quor::lanes
 #endif
