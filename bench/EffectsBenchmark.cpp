@@ -47,17 +47,10 @@ void BM_ChorusBlock (benchmark::State& state)
     if (! blockLoops.selected)
         return;
 
-    struct Type { float rate, depth, baseDelay, phase; };
-    constexpr Type types[] = { { 0.513f, 3.61f, 1.54f, 180.0f }, { 0.863f, 3.61f, 1.54f, 180.0f }, { 9.75f, 0.34f, 3.22f, 0.0f } };
-    const auto& type = types[state.range (0)];
-
     auto chorus = createFaustChorus();
     chorus->instanceConstants (static_cast<int> (sampleRate));
     chorus->instanceClear();
-    chorus->rate = type.rate;
-    chorus->depth = type.depth;
-    chorus->baseDelay = type.baseDelay;
-    chorus->phase = type.phase;
+    chorus->applySettings (quor::chorusTypes[static_cast<size_t> (state.range (0))]);
 
     const auto source = noiseBlock();
     std::vector<float> left (blockSize), right (blockSize);

@@ -1,7 +1,8 @@
 #include "engine/effects/FdnReverb.h"
 
-#include "engine/simd/BlockLoopChoice.h"
 #include "engine/simd/InstructionSetBuilds.h"
+#include "engine/effects/RingIndex.h"
+#include "engine/simd/BlockLoopChoice.h"
 #include "engine/simd/InstructionSets.h"
 
 #include <algorithm>
@@ -44,9 +45,10 @@ int nextPrime (int n)
     return n;
 }
 
+// Levels at or below -100 dB give silence.
 float decibelsToGain (float dB)
 {
-    return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB * 0.05f);
+    return juce::Decibels::decibelsToGain (dB, -100.0f);
 }
 
 // Written once for a float or for lanes of floats; the selects choose between
@@ -89,9 +91,9 @@ struct Neighbours
 
 inline Neighbours neighboursAt (const float* data, int size, int i) noexcept
 {
-    const int im1 = i == 0 ? size - 1 : i - 1;
-    const int i1 = i + 1 == size ? 0 : i + 1;
-    const int i2 = i1 + 1 == size ? 0 : i1 + 1;
+    const int im1 = ring::previous (i, size);
+    const int i1 = ring::next (i, size);
+    const int i2 = ring::next (i1, size);
     return { data[im1], data[i], data[i1], data[i2] };
 }
 
@@ -208,7 +210,22 @@ inline int writeRun (std::vector<float>& ring, int start, const float* values, i
     const int first = std::min (count, size - start);
     copyFloats (ring.data() + start, values, first);
     copyFloats (ring.data(), values + first, count - first);
-    return start + count < size ? start + count : start + count - size;
+    return ring::ahead (start, count, size);
+}
+
+// The all-pass step on its delayed sample and input: what goes into the delay
+// (g d + x) and what comes out (d - g (g d + x)); for a float or for lanes.
+template <typename T>
+struct AllpassStep
+{
+    T fed, out;
+};
+
+template <typename T>
+KELVRA_LANE_INLINE AllpassStep<T> allpassStep (float g, T delayed, T input) noexcept
+{
+    const T v = g * delayed + input;
+    return { v, delayed - g * v };
 }
 
 // The all-pass's read offset behind its write position: base delay plus the
@@ -307,12 +324,10 @@ float ModulatedAllpass::readDelayed (float phaseOffset) noexcept
 
 float ModulatedAllpass::feed (float delayed, float input) noexcept
 {
-    const float v = feedback * delayed + input;
-    buffer[static_cast<size_t> (writePos)] = v;
-    if (++writePos == static_cast<int> (buffer.size()))
-        writePos = 0;
-
-    return delayed - feedback * v;
+    const auto step = allpassStep (feedback, delayed, input);
+    buffer[static_cast<size_t> (writePos)] = step.fed;
+    writePos = ring::next (writePos, static_cast<int> (buffer.size()));
+    return step.out;
 }
 
 //==============================================================================
@@ -369,13 +384,11 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::AllpassLanes<N>::read (float* delayed)
 template <size_t N>
 KELVRA_INLINE_INTO_CLONES float FdnReverb::AllpassLanes<N>::feed (size_t i, float delayed, float input) noexcept
 {
-    const float v = feedback[i] * delayed + input;
+    const auto step = allpassStep (feedback[i], delayed, input);
     auto& b = buffers[i];
-    b[static_cast<size_t> (writePos[i])] = v;
-    if (++writePos[i] == static_cast<int> (b.size()))
-        writePos[i] = 0;
-
-    return delayed - feedback[i] * v;
+    b[static_cast<size_t> (writePos[i])] = step.fed;
+    writePos[i] = ring::next (writePos[i], static_cast<int> (b.size()));
+    return step.out;
 }
 
 template <size_t N>
@@ -387,15 +400,15 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::AllpassLanes<N>::tick (const float* in
     float v[N];
     for (size_t i = 0; i < N; ++i)
     {
-        v[i] = feedback[i] * d[i] + input[i];
-        output[i] = d[i] - feedback[i] * v[i];
+        const auto step = allpassStep (feedback[i], d[i], input[i]);
+        v[i] = step.fed;
+        output[i] = step.out;
     }
 
     for (size_t i = 0; i < N; ++i)
     {
         buffers[i][static_cast<size_t> (writePos[i])] = v[i];
-        if (++writePos[i] == static_cast<int> (buffers[i].size()))
-            writePos[i] = 0;
+        writePos[i] = ring::next (writePos[i], static_cast<int> (buffers[i].size()));
     }
 }
 
@@ -411,10 +424,9 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::AllpassLanes<N>::processLane (size_t i
     const float g = feedback[i];
     for (int n = 0; n < runsIn<V> (count) * lanes::widthOf<V>; n += lanes::widthOf<V>)
     {
-        const V d = lanes::load<V> (delayed + n);
-        const V v = g * d + lanes::load<V> (input + n);
-        lanes::store (fed + n, v);
-        lanes::store (output + n, d - g * v);
+        const auto step = allpassStep (g, lanes::load<V> (delayed + n), lanes::load<V> (input + n));
+        lanes::store (fed + n, step.fed);
+        lanes::store (output + n, step.out);
     }
     writePos[i] = writeRun (b, writePos[i], fed, count);
 }
@@ -592,12 +604,8 @@ KELVRA_INLINE_INTO_CLONES float FdnReverb::outputChain (float tapSum) noexcept
     {
         const int size = static_cast<int> (preDelay.size());
         preDelay[static_cast<size_t> (preDelayWritePos)] = o;
-        int readPos = preDelayWritePos - preDelaySamples;
-        if (readPos < 0)
-            readPos += size;
-        o = preDelay[static_cast<size_t> (readPos)];
-        if (++preDelayWritePos == size)
-            preDelayWritePos = 0;
+        o = preDelay[static_cast<size_t> (ring::behind (preDelayWritePos, preDelaySamples, size))];
+        preDelayWritePos = ring::next (preDelayWritePos, size);
     }
 
     o = highPass.processSample (0, o);
@@ -660,8 +668,7 @@ KELVRA_AVX2_CLONES FdnReverb::Output FdnReverb::process (float input) noexcept
     {
         auto& line = lines[i];
         line[static_cast<size_t> (lineWriteIndex[i])] = written[i];
-        if (++lineWriteIndex[i] == static_cast<int> (line.size()))
-            lineWriteIndex[i] = 0;
+        lineWriteIndex[i] = ring::next (lineWriteIndex[i], static_cast<int> (line.size()));
     }
 
     return { outputChain (sum), dry * gIn, gOut };
