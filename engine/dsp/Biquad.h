@@ -15,8 +15,6 @@ template <>
 class Biquad<3> : public MonoProcessor
 {
 public:
-    ~Biquad() override = default;
-
     float processSample (float x) override
     {
         const float y = b0 * x + s1;

@@ -11,7 +11,6 @@ class Delay : public MonoProcessor
 {
 public:
     Delay (float maxDelayTime, float delayTime, float feedback, float directGain, float delayedGain);
-    ~Delay() override = default;
 
     float processSample (float x) override;
 

@@ -8,6 +8,9 @@ namespace quor
 class MonoProcessor
 {
 public:
+    MonoProcessor() = default;
+    MonoProcessor (const MonoProcessor&) = default;
+    MonoProcessor& operator= (const MonoProcessor&) = default;
     virtual ~MonoProcessor() = default;
 
     virtual float processSample (float input) = 0;

@@ -19,7 +19,6 @@ class CombFilterWithLPF : public Delay
 {
 public:
     CombFilterWithLPF (float loopDelay, float loopGain, float dampingHz);
-    ~CombFilterWithLPF() override = default;
 
     float processSample (float x) override;
     void prepare (float newSampleRate) override;
@@ -34,7 +33,6 @@ class DelayingAPF : public Delay
 {
 public:
     DelayingAPF (float delay, float gain);
-    ~DelayingAPF() override = default;
 
     float processSample (float x) override;
 };

@@ -24,8 +24,6 @@ public:
 
     using Saturation = float (*) (float);
 
-    ~ZVAFilter() override = default;
-
     // Clamps to 20..20000 Hz; a value within 1e-8 of the stored cutoff (or NaN) is ignored.
     void setCutoff (float hertz);
 

@@ -142,7 +142,7 @@ constexpr int runsIn (int count) noexcept { return (count + lanes::widthOf<V> - 
 template <typename V>
 KELVRA_LANE_INLINE lanes::IntOf<V> laneNumbers() noexcept
 {
-    lanes::IntOf<V> numbers;
+    lanes::IntOf<V> numbers {};
     for (int k = 0; k < lanes::widthOf<V>; ++k)
         numbers[k] = k;
     return numbers;
@@ -166,7 +166,7 @@ KELVRA_LANE_INLINE void cubicReads (const float* data, int size, const float* po
         const V fraction = r - lanes::toFloat<V> (index);
 
         const int base = index[0];
-        V ym1, y0, y1, y2;
+        V ym1 {}, y0 {}, y1 {}, y2 {};
         if (base >= 1 && base + width + 1 < size && lanes::allTrue (index == base + steps))
         {
             ym1 = lanes::load<V> (data + base - 1);
