@@ -330,7 +330,10 @@ KELVRA_AVX2_CLONES void MSynthVoice::renderLowerOperators (juce::AudioBuffer<flo
     if (sounding[six])
     {
         std::copy (chunk.operatorSix, chunk.operatorSix + numSamples, outputs[six]);
-        addAtLevel (outputs[six], params.op[six].level, sum, numSamples);
+        const float level = params.op[six].level;
+        if (level != 0.0f)
+            for (int i = 0; i < numSamples; ++i)
+                sum[i] += outputs[six][i] * level;
     }
 
     for (size_t k = six; k-- > 0;)
@@ -351,10 +354,26 @@ KELVRA_AVX2_CLONES void MSynthVoice::renderLowerOperators (juce::AudioBuffer<flo
         }
         else
         {
-            const bool modulated = sumModulation (k, settings.modulation, sounding, outputs, modulation, numSamples);
+            bool modulated = false;
+            for (size_t source = numOperators; source-- > k + 1;)
+            {
+                const float amount = settings.modulation[source][k];
+                if (amount == 0.0f || ! sounding[source])
+                    continue;
+                const float* in = outputs[source];
+                if (modulated)
+                    for (int i = 0; i < numSamples; ++i)
+                        modulation[i] += amount * in[i];
+                else
+                    for (int i = 0; i < numSamples; ++i)
+                        modulation[i] = amount * in[i];
+                modulated = true;
+            }
             renderShape (op.shape, phase, modulated ? modulation : nullptr, envelope, velocityFactor, op.gain, out, numSamples);
         }
-        addAtLevel (out, op.level, sum, numSamples);
+        if (op.level != 0.0f)
+            for (int i = 0; i < numSamples; ++i)
+                sum[i] += out[i] * op.level;
     }
 
     for (int i = 0; i < numSamples; ++i)

@@ -8,6 +8,9 @@ namespace quor
 {
 void Synthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
+    // Voices added since the last change learn the flag here.
+    shareLegato();
+
     if (mono)
     {
         const juce::ScopedLock sl (lock);
@@ -62,7 +65,15 @@ void Synthesiser::setMono (bool shouldBeMono)
 
 void Synthesiser::setLegato (bool shouldBeLegato) noexcept
 {
+    if (shouldBeLegato == legato)
+        return;
+
     legato = shouldBeLegato;
+    shareLegato();
+}
+
+void Synthesiser::shareLegato() noexcept
+{
     for (auto* voice : voices)
         if (auto* own = dynamic_cast<SynthVoice*> (voice))
             own->setLegato (legato);

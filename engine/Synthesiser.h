@@ -35,6 +35,8 @@ protected:
                                            bool stealIfNoneAvailable) const override;
 
 private:
+    void shareLegato() noexcept;
+
     bool mono = false;
     bool legato = false;
     HeldNoteList* const heldNotes;

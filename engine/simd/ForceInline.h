@@ -9,3 +9,10 @@
 #else
  #define KELVRA_FORCE_INLINE inline
 #endif
+
+// The same for a lambda, written after its parameter list.
+#if defined(__GNUC__)
+ #define KELVRA_FORCE_INLINE_LAMBDA __attribute__ ((always_inline))
+#else
+ #define KELVRA_FORCE_INLINE_LAMBDA
+#endif

@@ -5,17 +5,6 @@
 
 namespace quor::fm
 {
-bool scaleEnvelopeExactly (float* envelope, int numSamples) noexcept
-{
-    bool exact = true;
-    for (int i = 0; i < numSamples; ++i)
-        exact = exact && (envelope[i] == 0.0f || std::abs (envelope[i]) >= 1.0e-29f);
-    if (exact)
-        for (int i = 0; i < numSamples; ++i)
-            envelope[i] *= 1.0f / 16777216.0f;
-    return exact;
-}
-
 namespace
 {
 template <int lanes>

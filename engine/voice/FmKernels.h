@@ -3,9 +3,7 @@
 #include "engine/simd/ForceInline.h"
 #include "engine/voice/FmWaves.h"
 
-#include <array>
 #include <cmath>
-#include <cstddef>
 #include <cstdint>
 
 // The operators' per-chunk loops over arrays. The helpers are inlined where
@@ -53,40 +51,7 @@ KELVRA_FORCE_INLINE void renderModulated (Wave wave, const uint32_t* phases, con
 KELVRA_FORCE_INLINE void renderShape (int shape, const uint32_t* phases, const float* modulation, const float* envelope,
                                       float velocityFactor, float gain, float* out, int numSamples) noexcept
 {
-    withWave (shape, [&] (auto wave) { renderModulated (wave, phases, modulation, envelope, velocityFactor, gain, out, numSamples); });
-}
-
-// Operator k's modulation input for a chunk: the outputs of the sounding
-// operators above it, from the highest down, each times its amount
-// (amounts[source][k], 0: none); false, and nothing written, where none adds.
-template <size_t numOperators>
-KELVRA_FORCE_INLINE bool sumModulation (size_t k, const std::array<std::array<float, numOperators>, numOperators>& amounts,
-                                        const bool* sounding, const float (*outputs)[chunkSize], float* modulation, int numSamples) noexcept
-{
-    bool modulated = false;
-    for (size_t source = numOperators; source-- > k + 1;)
-    {
-        const float amount = amounts[source][k];
-        if (amount == 0.0f || ! sounding[source])
-            continue;
-        const float* in = outputs[source];
-        if (modulated)
-            for (int i = 0; i < numSamples; ++i)
-                modulation[i] += amount * in[i];
-        else
-            for (int i = 0; i < numSamples; ++i)
-                modulation[i] = amount * in[i];
-        modulated = true;
-    }
-    return modulated;
-}
-
-// An operator's output into the voice's sum at its level.
-KELVRA_FORCE_INLINE void addAtLevel (const float* out, float level, float* sum, int numSamples) noexcept
-{
-    if (level != 0.0f)
-        for (int i = 0; i < numSamples; ++i)
-            sum[i] += out[i] * level;
+    withWave (shape, [&] (auto wave) KELVRA_FORCE_INLINE_LAMBDA { renderModulated (wave, phases, modulation, envelope, velocityFactor, gain, out, numSamples); });
 }
 
 // Operator 6 with feedback: each sample is modulated by the one before; returns the last.
@@ -114,7 +79,16 @@ struct FeedbackLane
 
 // Divides the envelope by 2^24 where that is exact for every sample (each is
 // 0 or far from the subnormal range); false, and nothing changed, otherwise.
-bool scaleEnvelopeExactly (float* envelope, int numSamples) noexcept;
+KELVRA_FORCE_INLINE bool scaleEnvelopeExactly (float* envelope, int numSamples) noexcept
+{
+    bool exact = true;
+    for (int i = 0; i < numSamples; ++i)
+        exact = exact && (envelope[i] == 0.0f || std::abs (envelope[i]) >= 1.0e-29f);
+    if (exact)
+        for (int i = 0; i < numSamples; ++i)
+            envelope[i] *= 1.0f / 16777216.0f;
+    return exact;
+}
 
 // The sine feedback chains of several voices side by side, a group of up to
 // eight at a time; each lane's `last` is left at its final output. The chain
