@@ -1,5 +1,5 @@
-#include "engine/dsp/DuckingDelay.h"
-#include "engine/dsp/ValueChecks.h"
+#include "dsp/DuckingDelay.h"
+#include "dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Generator.h"
-#include "engine/dsp/BLWavetable.h"
+#include "dsp/BLWavetable.h"
 
 namespace quor
 {

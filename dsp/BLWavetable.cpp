@@ -1,4 +1,4 @@
-#include "engine/dsp/BLWavetable.h"
+#include "dsp/BLWavetable.h"
 
 #include <algorithm>
 #include <cmath>

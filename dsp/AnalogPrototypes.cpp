@@ -1,5 +1,5 @@
-#include "engine/dsp/AnalogPrototypes.h"
-#include "engine/dsp/ValueChecks.h"
+#include "dsp/AnalogPrototypes.h"
+#include "dsp/ValueChecks.h"
 
 #include <cmath>
 

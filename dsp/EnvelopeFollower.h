@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/ValueChecks.h"
+#include "dsp/ValueChecks.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "engine/dsp/SchroederElements.h"
+#include "dsp/SchroederElements.h"
 
 namespace quor
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/dsp/DelayEffect.h"
-#include "engine/dsp/EnvelopeFollower.h"
+#include "dsp/DelayEffect.h"
+#include "dsp/EnvelopeFollower.h"
 
 namespace quor
 {

@@ -1,4 +1,4 @@
-#include "engine/dsp/MonoProcessor.h"
+#include "dsp/MonoProcessor.h"
 
 namespace quor
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/dsp/MonoProcessor.h"
-#include "engine/dsp/RingBuffer.h"
+#include "dsp/MonoProcessor.h"
+#include "dsp/RingBuffer.h"
 
 namespace quor
 {

@@ -1,4 +1,4 @@
-#include "engine/dsp/MultiBandCompressor.h"
+#include "dsp/MultiBandCompressor.h"
 
 namespace quor
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/Complex.h"
+#include "dsp/Complex.h"
 
 #include <cstddef>
 #include <functional>

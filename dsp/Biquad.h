@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/dsp/MonoProcessor.h"
+#include "dsp/MonoProcessor.h"
 
 namespace quor
 {

@@ -1,5 +1,5 @@
-#include "engine/dsp/ModulatedDelay.h"
-#include "engine/dsp/ValueChecks.h"
+#include "dsp/ModulatedDelay.h"
+#include "dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>
