@@ -387,8 +387,6 @@ KELVRA_AVX2_CLONES void MSynthVoice::renderLowerOperators (juce::AudioBuffer<flo
     }
 }
 
-// Defined after the stages it calls: Clang gives a function its builds for
-// several instruction sets only before its first use.
 void MSynthVoice::renderVoices (MSynthVoice* const* voices, int count, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     // Larger groups in turn: each voice adds to the buffer in the same order.

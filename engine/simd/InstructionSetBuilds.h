@@ -8,7 +8,9 @@
 // picked when the program loads, beside the build for every x86-64 processor.
 // AVX2 brings no fused multiply-adds, so both builds give the same results.
 // KELVRA_INLINE_INTO_CLONES makes a helper part of each build of its caller.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+// Only with GCC: Clang 14's clones of a member function called from another
+// file compute wrong results, so its build keeps the one for every processor.
+#if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
  #define KELVRA_AVX2_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else
  #define KELVRA_AVX2_CLONES
