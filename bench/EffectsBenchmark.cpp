@@ -23,7 +23,7 @@ std::vector<float> noiseBlock()
     return block;
 }
 
-// The delay lines' block loops of the width in the last argument (8: AVX-512F,
+// The delay lines' block loops of the width in the last argument (8: AVX-512,
 // 4: AVX2, 0: per sample) for one benchmark, then the processor's choice again.
 struct BlockLoopSelection
 {
@@ -129,7 +129,7 @@ void BM_ReverbBlock (benchmark::State& state)
     quor::FdnReverb::selectBlockLaneWidth (chosen);
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
-// processBlock in lanes of 16 (AVX-512F), 8 (AVX2) or 0 (per sample inside);
+// processBlock in lanes of 16 (AVX-512), 8 (AVX2) or 0 (per sample inside);
 // -1: process called sample by sample.
 BENCHMARK (BM_ReverbBlock)->Arg (16)->Arg (8)->Arg (0)->Arg (-1)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -34,7 +34,7 @@ inline std::complex<double> toComplex (const std::complex<double>& value) noexce
 #endif
 
 #if KELVRA_WIDE_BUILDS
-// Eight pole lanes, as one vector (AVX-512F) or as two of four lanes (AVX2),
+// Eight pole lanes, as one vector (AVX-512) or as two of four lanes (AVX2),
 // with the same lane operations either way.
 using Lanes8 = double __attribute__ ((vector_size (8 * sizeof (double))));
 using Quad = double __attribute__ ((vector_size (4 * sizeof (double))));
