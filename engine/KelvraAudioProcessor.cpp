@@ -7,6 +7,7 @@
 #include "engine/SynthSound.h"
 #include "engine/SynthVoice.h"
 #include "presets/PresetCategories.h"
+#include "ui/editor/KelvraAudioProcessorEditor.h"
 
 #include <cmath>
 
@@ -362,7 +363,7 @@ bool KelvraAudioProcessor::isMidiEffect() const { return false; }
 juce::AudioProcessorEditor* KelvraAudioProcessor::createEditor()
 {
     [[maybe_unused]] static const bool dpiFixed = fixHostDpiAwareness();
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KelvraAudioProcessorEditor (*this);
 }
 
 bool KelvraAudioProcessor::hasEditor() const { return true; }

@@ -130,16 +130,16 @@ void PresetManager::valueTreeRedirected (juce::ValueTree& tree)
         onDirtyChanged();
 }
 
-void PresetManager::replaceState (const juce::XmlElement& xml, const juce::String& name)
+bool PresetManager::replaceState (const juce::XmlElement& xml, const juce::String& name)
 {
     if (! xml.getTagName().equalsIgnoreCase (valueTreeState.state.getType().toString()))
-        return;
+        return false;
 
     auto tree = juce::ValueTree::fromXml (xml);
 
     // A value that is not a finite number would reach the audio thread as NaN.
     if (! tree.isValid() || ! ParameterStateCheck::hasUsableValues (tree))
-        return;
+        return false;
 
     // A parameter that the preset lacks keeps its current value.
     for (auto* parameter : valueTreeState.processor.getParameters())
@@ -161,6 +161,7 @@ void PresetManager::replaceState (const juce::XmlElement& xml, const juce::Strin
     tree.setProperty (presetNameProperty, name, nullptr);
     valueTreeState.replaceState (tree);
     setDirty (false);
+    return true;
 }
 
 void PresetManager::loadPreset (const juce::String& listName)
@@ -177,29 +178,35 @@ void PresetManager::loadPreset (const juce::String& listName)
         replaceState (*xml, listName);
 }
 
-void PresetManager::loadPresetFromFile (const juce::File& file)
+bool PresetManager::loadPresetFromFile (const juce::File& file)
 {
     if (! file.existsAsFile())
-        return;
+        return false;
 
-    if (const auto xml = juce::parseXML (file))
-        replaceState (*xml, presetNameFromPath (file.getFullPathName()));
+    const auto xml = juce::parseXML (file);
+    return xml != nullptr && replaceState (*xml, presetNameFromPath (file.getFullPathName()));
 }
 
-void PresetManager::savePreset (const juce::File& file)
+bool PresetManager::savePreset (const juce::File& file)
 {
     const auto name = presetNameFromPath (file.getFullPathName());
-    valueTreeState.state.setProperty (presetNameProperty, name, nullptr);
 
-    const auto xml = valueTreeState.copyState().createXml();
+    // The file carries the new name; the live tree takes it only once the file is written,
+    // so a failed save leaves the state as it was.
+    auto copy = valueTreeState.copyState();
+    copy.setProperty (presetNameProperty, name, nullptr);
+
+    const auto xml = copy.createXml();
     if (xml == nullptr || ! xml->writeTo (file))
-        return;
+        return false;
 
+    valueTreeState.state.setProperty (presetNameProperty, name, nullptr);
     currentPreset = name;
     setDirty (false);
 
     if (onPresetChanged)
         onPresetChanged();
+    return true;
 }
 
 void PresetManager::setCategories (const juce::StringArray& categoryList,
@@ -233,6 +240,11 @@ juce::StringArray PresetManager::getPresetsInCategory (const juce::String& categ
             result.add (preset);
 
     return result;
+}
+
+juce::String PresetManager::getCategoryOf (const juce::String& listName) const
+{
+    return categoryOf ? categoryOf (listName) : juce::String();
 }
 
 juce::StringArray PresetManager::getAllPresets() const { return presets; }

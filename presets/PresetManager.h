@@ -29,6 +29,8 @@ public:
     juce::String getCategoryFilter() const;
     void setCategoryFilter (const juce::String& category);
     juce::StringArray getPresetsInCategory (const juce::String& category) const;
+    // The category function's answer for a list name; empty while no function is set.
+    juce::String getCategoryOf (const juce::String& listName) const;
 
     juce::StringArray getAllPresets() const;
     juce::String getCurrentPreset() const;
@@ -40,8 +42,9 @@ public:
     juce::String getDefaultPresetName() const;
 
     void loadPreset (const juce::String& listName);
-    void loadPresetFromFile (const juce::File& file);
-    void savePreset (const juce::File& file);
+    // Both return whether the file was loaded or written; on failure nothing changes.
+    bool loadPresetFromFile (const juce::File& file);
+    bool savePreset (const juce::File& file);
     void loadPreviousPreset();
     void loadNextPreset();
 
@@ -50,7 +53,7 @@ public:
 
 private:
     void buildFactoryPresetList();
-    void replaceState (const juce::XmlElement& xml, const juce::String& name);
+    bool replaceState (const juce::XmlElement& xml, const juce::String& name);
     void stepPreset (int direction);
     void stepToCategory (int direction);
 

@@ -5,11 +5,16 @@
 #   KELVRA_ARTWORK_DIR    folder holding the generated images
 #   KELVRA_ARTWORK_FILES  the nine image paths, outputs of the generator run
 #   KELVRA_FONT_FILE      Lato Regular (TrueType)
+#   KELVRA_BOLD_FONT_FILE Lato Bold, for the interface's bold texts
 # and the target kelvra_artwork, which builds the images.
 
 set(KELVRA_FONT_FILE /usr/share/fonts/truetype/lato/Lato-Regular.ttf)
 if(NOT EXISTS "${KELVRA_FONT_FILE}")
     message(FATAL_ERROR "Lato Regular not found at ${KELVRA_FONT_FILE}: install the Debian package fonts-lato (tools/setup.sh does).")
+endif()
+set(KELVRA_BOLD_FONT_FILE /usr/share/fonts/truetype/lato/Lato-Bold.ttf)
+if(NOT EXISTS "${KELVRA_BOLD_FONT_FILE}")
+    message(FATAL_ERROR "Lato Bold not found at ${KELVRA_BOLD_FONT_FILE}: install the Debian package fonts-lato (tools/setup.sh does).")
 endif()
 
 set(_kelvra_artwork_source_dir ${PROJECT_SOURCE_DIR}/tools/artwork)

@@ -2,6 +2,11 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <string_view>
+
+#if KELVRA_TEST_VIRTUAL_DISPLAY
+ #include "tests/common/VirtualDisplay.h"
+#endif
 
 namespace
 {
@@ -24,6 +29,16 @@ int main (int argc, char** argv)
     char configTemplate[] = "/tmp/kelvra-tests-XXXXXX";
     if (const char* config = mkdtemp (configTemplate))
         setenv ("XDG_CONFIG_HOME", config, 1);
+
+#if KELVRA_TEST_VIRTUAL_DISPLAY
+    // Listing the tests needs no display.
+    if (! (argc > 1 && std::string_view (argv[1]).find ("--gtest_list_tests") == 0))
+        startVirtualDisplay();
+#else
+    // Without a display JUCE would try ":0", which may be another test's private
+    // server: name one that cannot exist, so these tests always run headless.
+    setenv ("DISPLAY", ":65000", 1);
+#endif
 
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());

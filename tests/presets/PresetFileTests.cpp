@@ -100,7 +100,7 @@ TEST_F (PresetFile, ReadingAcceptsOnlyParametersRootsInAnyCase)
         file.replaceWithText (c.content);
         const auto before = fresh.valueTreeState.copyState().toXmlString();
 
-        fresh.presetManager.loadPresetFromFile (file);
+        EXPECT_EQ (fresh.presetManager.loadPresetFromFile (file), c.accepted) << c.content;
 
         if (c.accepted)
         {
@@ -119,8 +119,8 @@ TEST_F (PresetFile, ReadingAcceptsOnlyParametersRootsInAnyCase)
 TEST_F (PresetFile, MissingFilesAndFoldersChangeNothing)
 {
     const auto before = stateText();
-    manager().loadPresetFromFile (folder.getChildFile ("Missing.kvprst"));
-    manager().loadPresetFromFile (folder);
+    EXPECT_FALSE (manager().loadPresetFromFile (folder.getChildFile ("Missing.kvprst")));
+    EXPECT_FALSE (manager().loadPresetFromFile (folder));
     EXPECT_EQ (stateText(), before);
     EXPECT_EQ (presetChanges + dirtyChanges, 0);
 }

@@ -275,9 +275,10 @@ TEST_F (PresetManagerTest, FailedSaveKeepsTheCurrentPreset)
 {
     manager().setDirty (true);
     resetCounts();
-    manager().savePreset (folder.getChildFile ("missing folder").getChildFile ("Lost.kvprst"));
+    EXPECT_FALSE (manager().savePreset (folder.getChildFile ("missing folder").getChildFile ("Lost.kvprst")));
 
-    EXPECT_EQ (processor.valueTreeState.state.getProperty ("presetName").toString(), "Lost");
+    // The live tree keeps its name too, so a state saved afterwards does not carry "Lost".
+    EXPECT_EQ (processor.valueTreeState.state.getProperty ("presetName").toString(), "Initial_Preset");
     EXPECT_EQ (manager().getCurrentPreset(), "Initial_Preset");
     EXPECT_TRUE (manager().isDirty());
     EXPECT_EQ (presetChanges + dirtyChanges, 0);

@@ -22,7 +22,7 @@ std::string stringOrNull (const char* text)
 
 TEST (ResourceIndex, EveryNameFollowsTheNamingRuleFromItsFileName)
 {
-    ASSERT_EQ (BinaryData::resourceCount, 112);
+    ASSERT_EQ (BinaryData::resourceCount, 113);
 
     int presets = 0;
     for (int i = 0; i < BinaryData::resourceCount; ++i)
@@ -45,6 +45,7 @@ TEST (ResourceIndex, NamingRuleCases)
         { "_888_Organ_kvprst", "888 Organ.kvprst" },
         { "Knob_png", "Knob.png" },
         { "Lato_ttf", "Lato.ttf" },
+        { "LatoBold_ttf", "LatoBold.ttf" },
     };
     for (const auto& c : cases)
         EXPECT_EQ (stringOrNull (BinaryData::getNamedResourceOriginalFilename (c.name)), c.fileName) << c.name;
@@ -126,13 +127,19 @@ TEST (ResourceIndex, ImagesDecodeWithTheirSizes)
     }
 }
 
-TEST (ResourceIndex, FontIsLatoRegular)
+TEST (ResourceIndex, FontsAreLatoRegularAndBold)
 {
-    const auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::Lato_ttf,
-                                                                   static_cast<size_t> (BinaryData::Lato_ttfSize));
-    ASSERT_NE (typeface, nullptr);
-    EXPECT_EQ (typeface->getName(), "Lato");
-    EXPECT_EQ (typeface->getStyle(), "Regular");
+    const struct { const char* data; int size; const char* style; } fonts[] {
+        { BinaryData::Lato_ttf, BinaryData::Lato_ttfSize, "Regular" },
+        { BinaryData::LatoBold_ttf, BinaryData::LatoBold_ttfSize, "Bold" },
+    };
+    for (const auto& font : fonts)
+    {
+        const auto typeface = juce::Typeface::createSystemTypefaceFor (font.data, static_cast<size_t> (font.size));
+        ASSERT_NE (typeface, nullptr);
+        EXPECT_EQ (typeface->getName(), "Lato");
+        EXPECT_EQ (typeface->getStyle(), font.style);
+    }
 }
 
 // The generator run on real files in a temporary folder.

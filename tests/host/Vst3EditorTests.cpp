@@ -1,0 +1,100 @@
+// The plug-in's editor opened by a real host from the built bundle, on the X server,
+// and photographed from the screen as a user would see it.
+#include "tests/host/Vst3HostFixture.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+void runMessagesFor (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+// The screen's pixels in an area, read back from the X server.
+juce::Image screenPixels (juce::Rectangle<int> area)
+{
+    juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
+    auto* display = XOpenDisplay (nullptr);
+    if (display == nullptr)
+        return {};
+    if (auto* xImage = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(),
+                                  (unsigned) area.getHeight(), AllPlanes, ZPixmap))
+    {
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto pixel = XGetPixel (xImage, x, y);
+                picture.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xFF), (juce::uint8) ((pixel >> 8) & 0xFF),
+                                                        (juce::uint8) (pixel & 0xFF)));
+            }
+        XDestroyImage (xImage);
+    }
+    XCloseDisplay (display);
+    return picture;
+}
+
+// How many distinct colours a picture holds: a blank or flat window has a handful.
+int distinctColours (const juce::Image& image)
+{
+    std::set<juce::uint32> colours;
+    for (int y = 0; y < image.getHeight(); y += 3)
+        for (int x = 0; x < image.getWidth(); x += 3)
+            colours.insert (image.getPixelAt (x, y).getARGB());
+    return (int) colours.size();
+}
+
+juce::File pictureFolder()
+{
+    auto folder = juce::File (KELVRA_TEST_PICTURES);
+    folder.createDirectory();
+    return folder;
+}
+
+void writePng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = pictureFolder().getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace
+
+TEST_F (Vst3Host, OpensTheEditorAtItsDefaultSizeAndDrawsIt)
+{
+    auto instance = createInstance();
+    ASSERT_NE (instance, nullptr);
+    instance->prepareToPlay (48000.0, 512);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (instance->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getWidth(), 1036);
+    EXPECT_EQ (editor->getHeight(), 665);
+
+    editor->addToDesktop (0);
+    editor->setTopLeftPosition (0, 0);
+    editor->setVisible (true);
+
+    for (const auto& [w, h] : { std::pair { 1036, 665 }, std::pair { 2072, 1330 } })
+    {
+        editor->setSize (w, h);
+        runMessagesFor (1500);
+        ASSERT_EQ (editor->getWidth(), w);
+        ASSERT_EQ (editor->getHeight(), h);
+
+        const auto picture = screenPixels (editor->getScreenBounds());
+        ASSERT_EQ (picture.getWidth(), w);
+        ASSERT_EQ (picture.getHeight(), h);
+        writePng (picture, "host-editor-" + juce::String (w) + "x" + juce::String (h) + ".png");
+        EXPECT_GT (distinctColours (picture), 200) << "a drawn panel, not a blank window";
+
+        // The keyboard's white keys along the bottom, the panel's dark colours above.
+        const auto key = picture.getPixelAt (w / 2 + w / 80, h - h / 40);
+        EXPECT_GT (key.getBrightness(), 0.75f) << key.toString();
+        EXPECT_LT (picture.getPixelAt (w / 2, h / 4).getBrightness(), 0.4f);
+    }
+
+    editor.reset();
+    instance->releaseResources();
+}

@@ -1,0 +1,221 @@
+#include "tests/uilib/UiTestSupport.h"
+#include "ui/library/VolumeMeter.h"
+#include "ui/library/VolumeMeterSlider.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using quor::VolumeMeter;
+
+namespace
+{
+const juce::Colour black { 0xff000000 }, green { 0xff008000 }, red { 0xffff0000 };
+
+class VolumeMeterTest : public ::testing::Test
+{
+protected:
+    void tickWith (float left, float right)
+    {
+        levels[0] = left;
+        levels[1] = right;
+        meter.timerCallback();
+    }
+
+    std::atomic<float> levels[2] { 0.0f, 0.0f };
+    VolumeMeter meter { 2, true, 3.0f };
+    VolumeMeterTest() { meter.setLevels (levels); }
+};
+} // namespace
+
+TEST_F (VolumeMeterTest, LevelsBecomeDecibelsFloorAtMinusSixtyAndNonFiniteIsSilence)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float level, db;
+    };
+    const Case cases[] = {
+        { 1.0f, 0.0f },           { 0.5f, -6.0205999f }, { 2.0f, 6.0205999f }, { 0.001f, -60.0f },
+        { 1.0e-4f, -60.0f },      { 0.0f, -60.0f },      { -0.5f, -60.0f },    { std::nanf (""), -60.0f },
+        { inf, -60.0f },          { -inf, -60.0f },
+    };
+    for (const auto c : cases)
+    {
+        tickWith (0.25f, 0.25f); // a different level first, so each case is taken
+        tickWith (c.level, c.level);
+        EXPECT_NEAR (meter.getLevelDb (0), c.db, 1.0e-4f) << c.level;
+        EXPECT_NEAR (meter.getLevelDb (1), c.db, 1.0e-4f) << c.level;
+    }
+}
+
+TEST_F (VolumeMeterTest, ChangesOfAtMostOneHundredMillionthAreIgnored)
+{
+    tickWith (0.1f, 0.1f);
+    const float nudged = std::nextafter (0.1f, 1.0f); // 7.45e-9 above
+    tickWith (nudged, 0.1f + 2.0e-8f);
+    EXPECT_EQ (meter.getLastLevel (0), 0.1f);
+    EXPECT_EQ (meter.getLastLevel (1), 0.1f + 2.0e-8f);
+}
+
+// Hold 3: the tick that reaches 0 dB sets the counter to 3; it runs down on the next
+// ticks below 0 dB, and the third of them turns the bar green.
+TEST_F (VolumeMeterTest, ClipIndicatorHoldsForItsTicksThenClears)
+{
+    tickWith (1.0f, 0.5f);
+    EXPECT_TRUE (meter.isClipping (0));
+    EXPECT_FALSE (meter.isClipping (1));
+
+    const bool expectedAfterTicks[] = { true, true, false, false };
+    for (const bool expected : expectedAfterTicks)
+    {
+        tickWith (0.5f, 0.5f);
+        EXPECT_EQ (meter.isClipping (0), expected);
+    }
+
+    tickWith (1.0f, 1.0f);
+    tickWith (1.0f, 1.0f); // still at 0 dB: the hold starts again
+    tickWith (0.5f, 0.5f);
+    tickWith (0.5f, 0.5f);
+    EXPECT_TRUE (meter.isClipping (0));
+}
+
+TEST_F (VolumeMeterTest, WithoutALevelArrayOnlyTheClipCountersRunDown)
+{
+    tickWith (1.0f, 1.0f);
+    tickWith (0.5f, 0.5f);
+    meter.setLevels (nullptr);
+    levels[0] = 0.0f;
+    meter.timerCallback();
+    meter.timerCallback();
+    EXPECT_FALSE (meter.isClipping (0));
+    EXPECT_NEAR (meter.getLevelDb (0), -6.0206f, 1.0e-4f); // the level stays as it was
+}
+
+TEST_F (VolumeMeterTest, VerticalBarsRiseFromTheBottomInTheirColumns)
+{
+    meter.setSize (100, 66); // gap 10, bars 35 wide; 0 dB fills 60 of 66 rows
+    tickWith (1.0f, 0.0f);
+    auto image = uitest::snapshot (meter);
+    EXPECT_EQ (image.getPixelAt (27, 30), red); // channel 0, clipping
+    EXPECT_EQ (image.getPixelAt (27, 5), black);
+    EXPECT_EQ (image.getPixelAt (27, 6), red);
+    EXPECT_EQ (image.getPixelAt (5, 30), black);  // the gap
+    EXPECT_EQ (image.getPixelAt (65, 60), black); // channel 1 at -60 dB: empty
+
+    for (int i = 0; i < 3; ++i)
+        tickWith (0.5f, 2.0f); // -6 dB fills 54 rows; +6 dB fills them all
+    image = uitest::snapshot (meter);
+    EXPECT_EQ (image.getPixelAt (27, 13), green); // the top at 12.02
+    EXPECT_EQ (image.getPixelAt (27, 11), black);
+    EXPECT_EQ (image.getPixelAt (65, 0), red);
+    EXPECT_EQ (image.getPixelAt (46, 30), black); // between the bars (45 to 55)
+}
+
+TEST (VolumeMeterLayout, HorizontalBarsGrowFromTheLeftInTheirRows)
+{
+    std::atomic<float> levels[2] { 1.0f, 0.5f };
+    VolumeMeter meter (2, false, 1.0f);
+    meter.setLevels (levels);
+    meter.setSize (66, 100);
+    meter.timerCallback();
+    const auto image = uitest::snapshot (meter);
+    EXPECT_EQ (image.getPixelAt (59, 27), red);
+    EXPECT_EQ (image.getPixelAt (60, 27), black);
+    EXPECT_EQ (image.getPixelAt (52, 65), green); // -6 dB ends at 53.98
+    EXPECT_EQ (image.getPixelAt (54, 65), black);
+    EXPECT_EQ (image.getPixelAt (30, 5), black);
+}
+
+TEST (VolumeMeterLayout, NoChannelsDrawsOnlyTheBackground)
+{
+    VolumeMeter meter (0);
+    meter.setSize (20, 20);
+    meter.timerCallback();
+    EXPECT_EQ (uitest::snapshot (meter).getPixelAt (10, 10), black);
+}
+
+TEST (VolumeMeterSlider, TheMeterCoversTheMiddleAndLetsTheMouseThrough)
+{
+    quor::VolumeMeterSlider slider (2);
+    slider.setVisible (true);
+    slider.setSize (200, 61);
+    EXPECT_EQ (slider.getMeter().getBounds(), juce::Rectangle<int> (0, 10, 200, 41));
+    EXPECT_EQ (slider.getComponentAt (100, 30), &slider);
+    EXPECT_FALSE (slider.getMeter().isVertical());
+
+    slider.setSize (5, 5);
+    EXPECT_EQ (slider.getMeter().getBounds(), juce::Rectangle<int> (0, 0, 5, 5));
+    EXPECT_TRUE (quor::VolumeMeterSlider (1, juce::Slider::LinearVertical).getMeter().isVertical());
+}
+
+TEST (VolumeMeterSlider, TheMeterShowsTheSharedLevelsWhichOutliveTheSlider)
+{
+    quor::MeterLevels::Ptr source;
+    {
+        quor::VolumeMeterSlider slider (2);
+        source = slider.getLevels();
+        source->set (1, 1.0f);
+        source->set (7, 1.0f); // no such channel: ignored
+        slider.getMeter().timerCallback();
+        EXPECT_FALSE (slider.getMeter().isClipping (0));
+        EXPECT_TRUE (slider.getMeter().isClipping (1));
+    }
+    EXPECT_EQ (source->getReferenceCount(), 1);
+    source->set (0, 0.5f);
+    EXPECT_EQ (source->data()[0].load(), 0.5f);
+}
+
+TEST (VolumeMeterSlider, ALinearSliderMarksItsPositionAcrossTheMeter)
+{
+    quor::VolumeMeterSlider slider (2);
+    slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffffff00));
+    slider.setRange (0.0, 1.0);
+    slider.setValue (0.25);
+    slider.setBounds (0, 0, 200, 60);
+    const auto position = slider.getPositionOfValue (0.25);
+
+    const auto image = uitest::snapshot (slider);
+    int marked = 0;
+    for (int x = 0; x < 200; ++x)
+    {
+        const auto pixel = image.getPixelAt (x, 30); // inside the meter (10 to 50)
+        if (pixel == juce::Colour (0xffffff00))
+        {
+            ++marked;
+            EXPECT_LE (std::abs (static_cast<float> (x) + 0.5f - position), 1.0f) << x;
+        }
+        else if (std::abs (static_cast<float> (x) + 0.5f - position) > 2.0f)
+        {
+            EXPECT_EQ (pixel, black) << x;
+        }
+    }
+    EXPECT_GE (marked, 1);
+    EXPECT_LT (position, 100.0f);
+}
+
+TEST (VolumeMeterHold, TheHoldIsTruncatedAndNonsenseHoldsNothing)
+{
+    struct Case
+    {
+        float holdTicks;
+        int redTicksAfterFalling;
+    };
+    for (const auto c : { Case { 2.9f, 1 }, Case { 1.0f, 0 }, Case { 0.5f, 0 }, Case { -4.0f, 0 },
+                          Case { std::nanf (""), 0 } })
+    {
+        std::atomic<float> level { 1.0f };
+        VolumeMeter meter (1, true, c.holdTicks);
+        meter.setLevels (&level);
+        meter.timerCallback();
+        level = 0.5f;
+        int red = 0;
+        for (int i = 0; i < 5; ++i)
+        {
+            meter.timerCallback();
+            red += meter.isClipping (0) ? 1 : 0;
+        }
+        EXPECT_EQ (red, c.redTicksAfterFalling) << c.holdTicks;
+    }
+}

@@ -1,0 +1,279 @@
+#include "ui/editor/KelvraAudioProcessorEditor.h"
+
+#include "ui/editor/WindowSize.h"
+
+#include "engine/ParameterIds.h"
+#include "resources/BinaryData.h"
+#include "ui/looks/DefaultLooks.h"
+#include "ui/looks/IconGlyphs.h"
+
+namespace
+{
+// Text-box size the page controls start with; resized scales it to the window.
+constexpr int pageTextBoxWidth = 50, pageTextBoxHeight = 20;
+// The combo boxes' arrow size at a scale of 1 (a single-precision value).
+constexpr double comboArrowSize = (double) 10.745f;
+constexpr int operatorTabRadioGroup = 100;
+
+// The operator page's eight controls, in page order.
+constexpr ParameterIds::OperatorField pageFields[8] {
+    ParameterIds::ratio, ParameterIds::fine, ParameterIds::gain, ParameterIds::vel,
+    ParameterIds::attack, ParameterIds::decay, ParameterIds::sustain, ParameterIds::release,
+};
+constexpr int velocityControl = 3, firstEnvelopeControl = 4;
+
+void makeKnob (juce::Slider& slider, bool withTextBox)
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    if (withTextBox)
+        slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, pageTextBoxWidth, pageTextBoxHeight);
+    else
+        slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+}
+
+// Whether a page control exists: operator 6 has no velocity control.
+bool hasPageControl (int operatorIndex, int control)
+{
+    return ! (operatorIndex == ParameterIds::numOperators - 1 && control == velocityControl);
+}
+} // namespace
+
+KelvraAudioProcessorEditor::KelvraAudioProcessorEditor (KelvraAudioProcessor& p)
+    : juce::AudioProcessorEditor (p),
+      audioProcessor (p),
+      adsrVisualizer (p.valueTreeState),
+      keyboardComponent (p.keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
+{
+    setLookAndFeel (&customLookAndFeel);
+    setOpaque (true);
+    DefaultLooks::add (customLookAndFeel);
+
+    backgroundImage = juce::ImageCache::getFromMemory (BinaryData::Background_png, BinaryData::Background_pngSize);
+    modulatorMarkerImage = juce::ImageCache::getFromMemory (BinaryData::ModButtonOverlay_png, BinaryData::ModButtonOverlay_pngSize);
+    carrierMarkerImage = juce::ImageCache::getFromMemory (BinaryData::ModButtonCarrier_png, BinaryData::ModButtonCarrier_pngSize);
+
+    setWantsKeyboardFocus (false);
+    focusTarget = &keyboardComponent;
+    keyboardComponent.addKeyListener (this);
+    keyboardComponent.setWantsKeyboardFocus (true);
+    keyboardComponent.setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId, juce::Colour (0xFF181C20));
+    keyboardComponent.setColour (juce::KeyboardComponentBase::upDownButtonBackgroundColourId, juce::Colour (0xFF23282C));
+    keyboardComponent.setColour (juce::KeyboardComponentBase::upDownButtonArrowColourId, juce::Colour (0xFFF1F1F1));
+    addAndMakeVisible (keyboardComponent);
+
+    setUpMatrix();
+    setUpOperatorStrip();
+    setUpGlobalControls();
+    setUpPageControls();
+
+    operatorTabs[0].setToggleState (true, juce::sendNotificationSync);
+
+    for (auto& knob : modSliders)
+        knob.onValueChange = [this] { repaint(); };
+    for (auto& knob : levelSliders)
+        knob.onValueChange = [this] { repaint(); };
+
+    addAndMakeVisible (adsrVisualizer);
+    startTimer (focusTimer, focusDelayMs);
+
+    const auto size = openingWindowSize();
+    setSize (size.x, size.y);
+
+    setResizable (true, true);
+    if (auto* sizeLimits = getConstrainer())
+    {
+        sizeLimits->setFixedAspectRatio (WindowSize::aspectRatio);
+        sizeLimits->setSizeLimits (WindowSize::minWidth, WindowSize::minHeight, WindowSize::maxWidth, WindowSize::maxHeight);
+    }
+}
+
+KelvraAudioProcessorEditor::~KelvraAudioProcessorEditor()
+{
+    auto& settings = audioProcessor.propertiesFile;
+    settings.setValue ("WindowWidth", getWidth());
+    settings.setValue ("WindowHeight", getHeight());
+    {
+        const juce::ScopedLock lock (settings.getLock());
+        settings.saveIfNeeded();
+    }
+
+    setLookAndFeel (nullptr);
+    DefaultLooks::remove (customLookAndFeel);
+}
+
+void KelvraAudioProcessorEditor::setUpMatrix()
+{
+    auto& state = audioProcessor.valueTreeState;
+    int index = 0;
+    for (int i = 2; i <= ParameterIds::numOperators; ++i)
+        for (int j = 1; j < i; ++j, ++index)
+        {
+            auto& knob = modSliders[(size_t) index];
+            knob.getProperties().set ("knobType", "mod");
+            makeKnob (knob, false);
+            addAndMakeVisible (knob);
+            modAttachments[(size_t) index] = std::make_unique<SliderAttachment> (state, ParameterIds::mod (i, j), knob);
+        }
+}
+
+void KelvraAudioProcessorEditor::setUpOperatorStrip()
+{
+    auto& state = audioProcessor.valueTreeState;
+    const juce::juce_wchar shapes[] { fontaudio::glyphs::sine, fontaudio::glyphs::triangle, fontaudio::glyphs::saw,
+                                      fontaudio::glyphs::square, fontaudio::glyphs::noise };
+    for (int n = 1; n <= ParameterIds::numOperators; ++n)
+    {
+        const auto index = (size_t) (n - 1);
+        auto& level = levelSliders[index];
+        level.getProperties().set ("knobType", "carrier");
+        makeKnob (level, false);
+        addAndMakeVisible (level);
+        levelAttachments[index] = std::make_unique<SliderAttachment> (state, ParameterIds::op (n, ParameterIds::level), level);
+
+        auto& tab = operatorTabs[index];
+        tab.setButtonText (juce::String (n));
+        tab.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+        tab.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+        tab.setColour (juce::TextButton::textColourOffId, customLookAndFeel.textColour);
+        tab.setColour (juce::TextButton::textColourOnId, customLookAndFeel.textColour);
+        tab.setRadioGroupId (operatorTabRadioGroup);
+        tab.setClickingTogglesState (true);
+        tab.onClick = [this, page = n - 1] {
+            currentOperatorPage = page;
+            selectOperatorPage();
+        };
+        addAndMakeVisible (tab);
+
+        auto& shape = shapeBoxes[index];
+        shape.setLookAndFeel (&fontAudioComboBoxLookAndFeel);
+        for (int item = 0; item < (int) std::size (shapes); ++item)
+            shape.addItem (fontaudio::glyphText (shapes[item]), item + 1);
+        addAndMakeVisible (shape);
+        shapeAttachments[index] = std::make_unique<ComboBoxAttachment> (state, ParameterIds::op (n, ParameterIds::shape), shape);
+    }
+
+    operatorCaption.setText ("Velocity sens.", juce::dontSendNotification);
+    operatorCaption.setFont (juce::Font (25.0f));
+    operatorCaption.setJustificationType (juce::Justification::centred);
+    addAndMakeVisible (operatorCaption);
+
+    makeKnob (feedbackSlider, true);
+    addChildComponent (feedbackSlider);
+    feedbackAttachment = std::make_unique<SliderAttachment> (state, ParameterIds::feedback, feedbackSlider);
+}
+
+void KelvraAudioProcessorEditor::setUpGlobalControls()
+{
+    auto& state = audioProcessor.valueTreeState;
+    modeBox.addItem ("Polyphonic", 1);
+    modeBox.addItem ("Monophonic", 2);
+    addAndMakeVisible (modeBox);
+    modeAttachment = std::make_unique<ComboBoxAttachment> (state, ParameterIds::mode, modeBox);
+
+    makeKnob (glideSlider, false);
+    addAndMakeVisible (glideSlider);
+    glideAttachment = std::make_unique<SliderAttachment> (state, ParameterIds::glide, glideSlider);
+    modeBox.onChange = [this] {
+        glideSlider.setEnabled (modeBox.getSelectedId() != 1);
+        repaint();
+    };
+    glideSlider.setEnabled (modeBox.getSelectedId() != 1);
+
+    makeKnob (driftSlider, false);
+    addAndMakeVisible (driftSlider);
+    driftAttachment = std::make_unique<SliderAttachment> (state, ParameterIds::drift, driftSlider);
+
+    const juce::String effectIds[] { ParameterIds::chorusMix, ParameterIds::reverbMix, ParameterIds::reverbSize };
+    for (size_t i = 0; i < effectSliders.size(); ++i)
+    {
+        makeKnob (effectSliders[i], false);
+        addAndMakeVisible (effectSliders[i]);
+        effectAttachments[i] = std::make_unique<SliderAttachment> (state, effectIds[i], effectSliders[i]);
+    }
+
+    chorusTypeBox.addItemList ({ "I", "II", "I+II" }, 1);
+    addAndMakeVisible (chorusTypeBox);
+    chorusTypeBox.getProperties().set ("arrowSize", comboArrowSize);
+    chorusTypeAttachment = std::make_unique<ComboBoxAttachment> (state, ParameterIds::chorusType, chorusTypeBox);
+
+    makeKnob (masterSlider, false);
+    addAndMakeVisible (masterSlider);
+    masterAttachment = std::make_unique<SliderAttachment> (state, ParameterIds::masterOut, masterSlider);
+}
+
+void KelvraAudioProcessorEditor::setUpPageControls()
+{
+    auto& state = audioProcessor.valueTreeState;
+    for (int n = 1; n <= ParameterIds::numOperators; ++n)
+        for (int k = 0; k < 8; ++k)
+        {
+            if (! hasPageControl (n - 1, k))
+                continue;
+            auto& control = operatorSliders[(size_t) n - 1][(size_t) k];
+            if (k < firstEnvelopeControl)
+            {
+                makeKnob (control, true);
+            }
+            else
+            {
+                control.setSliderStyle (juce::Slider::LinearVertical);
+                control.setTextBoxStyle (juce::Slider::TextBoxBelow, false, pageTextBoxWidth, pageTextBoxHeight);
+                control.setLookAndFeel (&adsrLookAndFeel);
+            }
+            addChildComponent (control);
+            operatorAttachments[(size_t) n - 1][(size_t) k]
+                = std::make_unique<SliderAttachment> (state, ParameterIds::op (n, pageFields[k]), control);
+        }
+}
+
+juce::Point<int> KelvraAudioProcessorEditor::openingWindowSize() const
+{
+    auto& settings = audioProcessor.propertiesFile;
+    return WindowSize::opening (settings.getIntValue ("WindowWidth", WindowSize::defaultWidth),
+                                settings.getIntValue ("WindowHeight", WindowSize::defaultHeight));
+}
+
+void KelvraAudioProcessorEditor::selectOperatorPage()
+{
+    for (int n = 0; n < ParameterIds::numOperators; ++n)
+        for (int k = 0; k < 8; ++k)
+            if (hasPageControl (n, k))
+                operatorSliders[(size_t) n][(size_t) k].setVisible (n == currentOperatorPage);
+
+    repaint();
+
+    if (currentOperatorPage >= 0 && currentOperatorPage < ParameterIds::numOperators
+        && adsrVisualizer.getOperator() != currentOperatorPage + 1)
+        adsrVisualizer.setOperator (currentOperatorPage + 1);
+
+    const bool feedbackPage = currentOperatorPage == ParameterIds::numOperators - 1;
+    feedbackSlider.setVisible (feedbackPage);
+    operatorCaption.setText (feedbackPage ? "Feedback" : "Velocity sens.", juce::dontSendNotification);
+}
+
+void KelvraAudioProcessorEditor::timerCallback (int timerID)
+{
+    if (timerID != focusTimer)
+        return;
+    keyboardComponent.grabKeyboardFocus();
+    stopTimer (focusTimer);
+}
+
+bool KelvraAudioProcessorEditor::keyPressed (const juce::KeyPress&)
+{
+    return false;
+}
+
+bool KelvraAudioProcessorEditor::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    return keyPressed (key);
+}
+
+juce::Slider* KelvraAudioProcessorEditor::matrixKnob (int column, int row)
+{
+    if (column < 0 || column >= ParameterIds::numOperators || row < 0 || row > column)
+        return nullptr;
+    if (row == 0)
+        return &levelSliders[(size_t) column];
+    return &modSliders[(size_t) (column * (column - 1) / 2 + row - 1)];
+}

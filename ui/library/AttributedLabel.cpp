@@ -1,0 +1,10 @@
+#include "ui/library/AttributedLabel.h"
+
+namespace quor
+{
+void AttributedLabel::setText (juce::AttributedString newText)
+{
+    text = std::move (newText);
+    repaint();
+}
+} // namespace quor
