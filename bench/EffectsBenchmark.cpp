@@ -23,7 +23,7 @@ std::vector<float> noiseBlock()
     return block;
 }
 
-// The delay lines' block loops of the width in the last argument (8: AVX-512F,
+// The delay lines' block loops of the width in the last argument (8: AVX-512,
 // 4: AVX2, 0: per sample) for one benchmark, then the processor's choice again.
 struct BlockLoopSelection
 {
@@ -47,17 +47,10 @@ void BM_ChorusBlock (benchmark::State& state)
     if (! blockLoops.selected)
         return;
 
-    struct Type { float rate, depth, baseDelay, phase; };
-    constexpr Type types[] = { { 0.513f, 3.61f, 1.54f, 180.0f }, { 0.863f, 3.61f, 1.54f, 180.0f }, { 9.75f, 0.34f, 3.22f, 0.0f } };
-    const auto& type = types[state.range (0)];
-
     auto chorus = createFaustChorus();
     chorus->instanceConstants (static_cast<int> (sampleRate));
     chorus->instanceClear();
-    chorus->rate = type.rate;
-    chorus->depth = type.depth;
-    chorus->baseDelay = type.baseDelay;
-    chorus->phase = type.phase;
+    chorus->applySettings (quor::chorusTypes[static_cast<size_t> (state.range (0))]);
 
     const auto source = noiseBlock();
     std::vector<float> left (blockSize), right (blockSize);
@@ -136,7 +129,7 @@ void BM_ReverbBlock (benchmark::State& state)
     quor::FdnReverb::selectBlockLaneWidth (chosen);
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
-// processBlock in lanes of 16 (AVX-512F), 8 (AVX2) or 0 (per sample inside);
+// processBlock in lanes of 16 (AVX-512), 8 (AVX2) or 0 (per sample inside);
 // -1: process called sample by sample.
 BENCHMARK (BM_ReverbBlock)->Arg (16)->Arg (8)->Arg (0)->Arg (-1)->Unit (benchmark::kMicrosecond);
 } // namespace

@@ -18,9 +18,10 @@ function(kelvra_add_sources target)
     if(KELVRA_WERROR)
         list(APPEND flags -Werror)
     endif()
-    # GCC notes that wide vector values would pass differently between builds
-    # for different instruction sets; ours pass only between inlined functions.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # GCC and Clang note that wide vector values would pass differently between
+    # builds for different instruction sets; ours pass only between inlined
+    # functions.
+    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
         list(APPEND flags -Wno-psabi)
     endif()
     set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${flags}")

@@ -6,6 +6,9 @@ namespace quor
 class Generator
 {
 public:
+    Generator() = default;
+    Generator (const Generator&) = default;
+    Generator& operator= (const Generator&) = default;
     virtual ~Generator() = default;
 
     virtual float getValue() = 0;

@@ -3,6 +3,7 @@
 #include "engine/ParameterIds.h"
 #include "engine/ParameterStateCheck.h"
 #include "engine/effects/FixedReverbSettings.h"
+#include "engine/effects/RingIndex.h"
 #include "engine/SynthSound.h"
 #include "engine/SynthVoice.h"
 #include "presets/PresetCategories.h"
@@ -57,13 +58,9 @@ bool fixHostDpiAwareness()
 namespace
 {
 constexpr int numVoices = 16;
+// Levels at or below these give silence.
 constexpr float operatorSilenceDb = -60.0f;
 constexpr float masterSilenceDb = -100.0f;
-
-float decibelsToGain (float decibels, float silenceThreshold)
-{
-    return decibels > silenceThreshold ? std::pow (10.0f, 0.05f * decibels) : 0.0f;
-}
 } // namespace
 
 static juce::PropertiesFile::Options propertiesFileOptions()
@@ -87,7 +84,7 @@ KelvraAudioProcessor::KelvraAudioProcessor()
 {
     synth.addSound (new MSynthSound());
     for (int i = 0; i < numVoices; ++i)
-        synth.addVoice (new MSynthVoice (synth));
+        synth.addVoice (new MSynthVoice());
 
     presetManager.setCategories (PresetCategories::list(), categoryForPreset);
 
@@ -193,7 +190,7 @@ void KelvraAudioProcessor::updateVoiceParameters()
         const auto* pointers = operatorParams[k];
         read (pointers[ParameterIds::ratio], op.ratio, asIs);
         read (pointers[ParameterIds::fine], op.fine, asIs);
-        read (pointers[ParameterIds::gain], op.gain, [] (float dB) { return decibelsToGain (dB, operatorSilenceDb); });
+        read (pointers[ParameterIds::gain], op.gain, [] (float dB) { return juce::Decibels::decibelsToGain (dB, operatorSilenceDb); });
         read (pointers[ParameterIds::vel], op.velSens, asIs);
         read (pointers[ParameterIds::level], op.level, asIs);
         read (pointers[ParameterIds::attack], op.attack, asIs);
@@ -215,28 +212,13 @@ void KelvraAudioProcessor::updateVoiceParameters()
     }
 
     read (glideParam, params.glide, asIs);
-    read (masterOutParam, params.master, [] (float dB) { return decibelsToGain (dB, masterSilenceDb); });
+    read (masterOutParam, params.master, [] (float dB) { return juce::Decibels::decibelsToGain (dB, masterSilenceDb); });
     read (driftParam, params.drift, asIs);
 
     updateEffectSettings();
 }
 
 //==============================================================================
-namespace
-{
-struct ChorusType
-{
-    float rate, depth, baseDelay, phase;
-};
-
-// "I", "II" and "I+II", by the item index of "chorus_type".
-constexpr ChorusType chorusTypes[] = {
-    { 0.513f, 3.61f, 1.54f, 180.0f },
-    { 0.863f, 3.61f, 1.54f, 180.0f },
-    { 9.75f, 0.34f, 3.22f, 0.0f },
-};
-} // namespace
-
 void KelvraAudioProcessor::prepareEffects (double newSampleRate, int samplesPerBlock)
 {
     const auto blockLength = juce::jmax (0, samplesPerBlock);
@@ -290,14 +272,10 @@ void KelvraAudioProcessor::updateEffectSettings()
 
 void KelvraAudioProcessor::applyChorusType (int type)
 {
-    if (type < 0 || type >= static_cast<int> (std::size (chorusTypes)))
+    if (type < 0 || type >= static_cast<int> (std::size (quor::chorusTypes)))
         return;
 
-    const auto& settings = chorusTypes[type];
-    chorus->rate = settings.rate;
-    chorus->depth = settings.depth;
-    chorus->baseDelay = settings.baseDelay;
-    chorus->phase = settings.phase;
+    chorus->applySettings (quor::chorusTypes[static_cast<size_t> (type)]);
 }
 
 void KelvraAudioProcessor::renderChorus (juce::AudioBuffer<float>& buffer)
@@ -368,8 +346,7 @@ void KelvraAudioProcessor::renderReverb (juce::AudioBuffer<float>& buffer)
                     auto& slot = widthDelay[static_cast<size_t> (widthDelayIndex)];
                     delayed = slot;
                     slot = w;
-                    if (++widthDelayIndex >= delayLength)
-                        widthDelayIndex = 0;
+                    widthDelayIndex = quor::ring::next (widthDelayIndex, delayLength);
                 }
                 right[start + i] += delayed;
             }

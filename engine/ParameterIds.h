@@ -10,15 +10,24 @@ namespace ParameterIds
 inline constexpr int numOperators = 6;
 inline constexpr int numParameters = 83;
 
-// Per-operator suffixes in creation order; operator 6 has no "vel".
-inline constexpr std::array<const char*, 10> operatorSuffixes {
-    "ratio", "fine", "gain", "vel", "level", "attack", "decay", "sustain", "release", "shape"
-};
+// The per-operator fields in creation order, each named by its suffix;
+// operator 6 has no "vel".
+#define KELVRA_OPERATOR_FIELDS(field) \
+    field (ratio) field (fine) field (gain) field (vel) field (level) field (attack) field (decay) field (sustain) field (release) field (shape)
 
 enum OperatorField
 {
-    ratio, fine, gain, vel, level, attack, decay, sustain, release, shape
+#define KELVRA_OPERATOR_FIELD_ENUMERATOR(name) name,
+    KELVRA_OPERATOR_FIELDS (KELVRA_OPERATOR_FIELD_ENUMERATOR)
+#undef KELVRA_OPERATOR_FIELD_ENUMERATOR
 };
+
+inline constexpr std::array operatorSuffixes {
+#define KELVRA_OPERATOR_FIELD_SUFFIX(name) #name,
+    KELVRA_OPERATOR_FIELDS (KELVRA_OPERATOR_FIELD_SUFFIX)
+#undef KELVRA_OPERATOR_FIELD_SUFFIX
+};
+#undef KELVRA_OPERATOR_FIELDS
 
 inline juce::String op (int op, const char* suffix)
 {
@@ -45,4 +54,7 @@ inline const juce::String reverbMix { "reverb_mix" };
 inline const juce::String reverbSize { "reverb_size" };
 inline const juce::String masterOut { "master_out" };
 inline const juce::String feedback { "op_6_feedback" };
+
+// The parameters that belong to no one operator or pair, in creation order.
+inline const std::array<juce::String, 9> globals { mode, glide, drift, chorusType, chorusMix, reverbMix, reverbSize, masterOut, feedback };
 } // namespace ParameterIds

@@ -1,7 +1,6 @@
 #include "engine/SynthVoice.h"
 
-#include "engine/InstructionSetBuilds.h"
-#include "engine/Synthesiser.h"
+#include "engine/simd/InstructionSetBuilds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,160 +30,14 @@ void SynthVoice::controllerMoved (int controllerNumber, int newControllerValue)
 }
 } // namespace quor
 
-void FmSineTable::build()
-{
-    if (built)
-        return;
-
-    // A rotation by 2 pi / 1024 per step in Q30, rounded to Q24.
-    const auto a = (int64_t) std::floor (std::cos (juce::MathConstants<double>::twoPi / size) * 1073741824.0 + 0.5);
-    const auto b = (int64_t) std::floor (std::sin (juce::MathConstants<double>::twoPi / size) * 1073741824.0 + 0.5);
-    int32_t s = 0;
-    int32_t c = 1 << 30;
-
-    for (int k = 0; k < size / 2; ++k)
-    {
-        table[(size_t) k].value = (s + 32) >> 6;
-        table[(size_t) k + size / 2].value = -table[(size_t) k].value;
-        const auto nextS = (b * c + a * s + (1 << 29)) >> 30;
-        const auto nextC = (a * c - b * s + (1 << 29)) >> 30;
-        s = (int32_t) nextS;
-        c = (int32_t) nextC;
-    }
-
-    for (int k = 0; k < size - 1; ++k)
-        table[(size_t) k].delta = table[(size_t) k + 1].value - table[(size_t) k].value;
-    table[size - 1].delta = -table[size - 1].value;
-
-    built = true;
-}
+using namespace quor::fm;
 
 namespace
 {
-constexpr float phaseUnitsPerModulation = 41943040.0f; // 2.5 cycles of 2^24
-constexpr double phaseUnitsPerCycle = 16777216.0;
-constexpr int chunkSize = MSynthVoice::chunkSize;
-
 float fourthPower (float x) noexcept { return x * x * x * x; }
-
-// The phase offset of a modulation input: its integer part, modulo 2^32.
-inline uint32_t modulationOffset (float modulation) noexcept
-{
-    return (uint32_t) (int64_t) (modulation * phaseUnitsPerModulation);
-}
-
-inline float cyclePosition (uint32_t phase) noexcept
-{
-    return (float) (phase & 0xFFFFFF) * (1.0f / 16777216.0f);
-}
-
-struct SineWave
-{
-    float operator() (uint32_t phase) const noexcept { return FmSineTable::lookup (phase); }
-};
-
-struct TriangleWave
-{
-    float operator() (uint32_t phase) const noexcept
-    {
-        float y = cyclePosition (phase) + 0.25f;
-        y = y >= 1.0f ? y - 1.0f : y;
-        return 1.0f - 4.0f * std::abs (y - 0.5f);
-    }
-};
-
-struct SawWave
-{
-    float operator() (uint32_t phase) const noexcept
-    {
-        const float x = cyclePosition (phase);
-        return x < 0.5f ? 2.0f * x : 2.0f * x - 2.0f;
-    }
-};
-
-struct SquareWave
-{
-    float operator() (uint32_t phase) const noexcept { return cyclePosition (phase) < 0.5f ? 1.0f : -1.0f; }
-};
-
-template <typename Function>
-void withWave (int shape, Function&& function)
-{
-    switch (shape)
-    {
-        case 0: function (SineWave {}); break;
-        case 1: function (TriangleWave {}); break;
-        case 2: function (SawWave {}); break;
-        case 3: function (SquareWave {}); break;
-        default: break;
-    }
-}
-
-// One operator's output for a chunk, its phase modulated by the chunk's
-// modulation inputs (null: none): ((wave x envelope) x velocity factor) x gain.
-template <typename Wave>
-forcedinline void renderModulated (Wave wave, const uint32_t* phases, const float* modulation, const float* envelope,
-                                   float velocityFactor, float gain, float* out, int numSamples) noexcept
-{
-    alignas (16) uint32_t phase[chunkSize];
-    if (modulation != nullptr)
-    {
-        // Offsets within +-2^31 convert in 32 bits (in vectors); anything else takes the 64-bit way.
-        alignas (16) float scaled[chunkSize];
-        int outOfRange = 0;
-        for (int i = 0; i < numSamples; ++i)
-        {
-            scaled[i] = modulation[i] * phaseUnitsPerModulation;
-            outOfRange |= ! (std::abs (scaled[i]) < 2147483520.0f) ? 1 : 0;
-        }
-
-        if (outOfRange == 0)
-            for (int i = 0; i < numSamples; ++i)
-                phase[i] = phases[i] + (uint32_t) (int32_t) scaled[i];
-        else
-            for (int i = 0; i < numSamples; ++i)
-                phase[i] = phases[i] + modulationOffset (modulation[i]);
-    }
-    else
-    {
-        for (int i = 0; i < numSamples; ++i)
-            phase[i] = phases[i];
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-        out[i] = wave (phase[i]) * envelope[i] * velocityFactor * gain;
-}
-
-// Inlined where it is used, so that it is built for the caller's instruction set.
-forcedinline void renderShape (int shape, const uint32_t* phases, const float* modulation, const float* envelope,
-                               float velocityFactor, float gain, float* out, int numSamples) noexcept
-{
-    switch (shape)
-    {
-        case 0: renderModulated (SineWave {}, phases, modulation, envelope, velocityFactor, gain, out, numSamples); break;
-        case 1: renderModulated (TriangleWave {}, phases, modulation, envelope, velocityFactor, gain, out, numSamples); break;
-        case 2: renderModulated (SawWave {}, phases, modulation, envelope, velocityFactor, gain, out, numSamples); break;
-        case 3: renderModulated (SquareWave {}, phases, modulation, envelope, velocityFactor, gain, out, numSamples); break;
-        default: break;
-    }
-}
-
-// Operator 6 with feedback: each sample is modulated by the one before.
-template <typename Wave>
-float renderFeedback (Wave wave, const uint32_t* phases, float feedback, float last, const float* envelope,
-                      float velocityFactor, float gain, float* out, int numSamples) noexcept
-{
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const float w = wave (phases[i] + modulationOffset (feedback * last));
-        last = w * envelope[i] * velocityFactor * gain;
-        out[i] = last;
-    }
-    return last;
-}
 } // namespace
 
-MSynthVoice::MSynthVoice (quor::Synthesiser& ownerSynth) : quor::SynthVoice (ownerSynth)
+MSynthVoice::MSynthVoice()
 {
     random.setSeedRandomly();
     FmSineTable::build();
@@ -214,7 +67,7 @@ void MSynthVoice::startNoteWithTuning (int midiNoteNumber, float velocity, juce:
 
     const auto& params = sound->params;
     const float frequency = sound->tuning.getFrequency (midiNoteNumber, 440.0f);
-    const bool legatoContinuation = started && owner.isLegato();
+    const bool legatoContinuation = started && legato;
 
     for (size_t k = 0; k < numOperators; ++k)
     {
@@ -332,123 +185,6 @@ void MSynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSa
     renderVoices (&self, 1, buffer, startSample, numSamples);
 }
 
-int MSynthVoice::renderNextBlockWith (juce::SynthesiserVoice* const* following, int numFollowing,
-                                      juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
-{
-    std::array<MSynthVoice*, maxGroupSize> group {};
-    group[0] = this;
-    int count = 1;
-    for (; count < maxGroupSize && count - 1 < numFollowing; ++count)
-    {
-        auto* voice = dynamic_cast<MSynthVoice*> (following[count - 1]);
-        if (voice == nullptr)
-            break;
-        group[(size_t) count] = voice;
-    }
-
-    renderVoices (group.data(), count, buffer, startSample, numSamples);
-    return count;
-}
-
-namespace
-{
-using FeedbackLane = FmFeedbackLane;
-
-template <int lanes>
-void renderSineFeedbackLanes (FeedbackLane* lane, int numSamples) noexcept
-{
-    const auto& table = FmSineTable::entries();
-    std::array<float, (size_t) lanes> last {};
-    for (size_t l = 0; l < (size_t) lanes; ++l)
-        last[l] = lane[l].last;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        for (size_t l = 0; l < (size_t) lanes; ++l)
-        {
-            const uint32_t phase = lane[l].phase[i] + modulationOffset (lane[l].feedback * last[l]);
-            const auto& entry = table[(phase >> 14) & (FmSineTable::size - 1)];
-            const int32_t value = entry.value + ((entry.delta * (int32_t) (phase & 0x3FFF)) >> 14);
-            last[l] = (float) value * lane[l].scaledEnvelope[i] * lane[l].velocityFactor * lane[l].gain;
-            lane[l].out[i] = last[l];
-        }
-    }
-
-    for (size_t l = 0; l < (size_t) lanes; ++l)
-        lane[l].last = last[l];
-}
-
-// The sine with feedback, its chain one multiplication shorter: (value / 2^24) x e
-// equals value x (e / 2^24) exactly while e / 2^24 is a normal number.
-void renderSineFeedback (FeedbackLane* lanes, int numLanes, int numSamples) noexcept
-{
-    for (int first = 0; first < numLanes; first += 8)
-    {
-        switch (juce::jmin (8, numLanes - first))
-        {
-            case 8: renderSineFeedbackLanes<8> (lanes + first, numSamples); break;
-            case 7: renderSineFeedbackLanes<7> (lanes + first, numSamples); break;
-            case 6: renderSineFeedbackLanes<6> (lanes + first, numSamples); break;
-            case 5: renderSineFeedbackLanes<5> (lanes + first, numSamples); break;
-            case 4: renderSineFeedbackLanes<4> (lanes + first, numSamples); break;
-            case 3: renderSineFeedbackLanes<3> (lanes + first, numSamples); break;
-            case 2: renderSineFeedbackLanes<2> (lanes + first, numSamples); break;
-            default: renderSineFeedbackLanes<1> (lanes + first, numSamples); break;
-        }
-    }
-}
-
-bool scaleEnvelopeExactly (float* envelope, int numSamples) noexcept
-{
-    bool exact = true;
-    for (int i = 0; i < numSamples; ++i)
-        exact = exact && (envelope[i] == 0.0f || std::abs (envelope[i]) >= 1.0e-29f);
-    if (exact)
-        for (int i = 0; i < numSamples; ++i)
-            envelope[i] *= 1.0f / 16777216.0f;
-    return exact;
-}
-} // namespace
-
-void MSynthVoice::renderVoices (MSynthVoice* const* voices, int count, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
-{
-    std::array<MSynthVoice*, maxGroupSize> active {};
-    int numActive = 0;
-    for (int v = 0; v < count; ++v)
-    {
-        if (voices[v]->isVoiceActive() && voices[v]->sound != nullptr)
-        {
-            voices[v]->prepareBlock();
-            active[(size_t) numActive++] = voices[v];
-        }
-    }
-
-    for (int offset = 0; offset < numSamples; offset += chunkSize)
-    {
-        const int length = juce::jmin (chunkSize, numSamples - offset);
-
-        std::array<FeedbackLane, maxGroupSize> lanes {};
-        std::array<MSynthVoice*, maxGroupSize> laneVoices {};
-        int numLanes = 0;
-        for (int v = 0; v < numActive; ++v)
-        {
-            auto* voice = active[(size_t) v];
-            if (voice->renderOperatorSix (length, lanes[(size_t) numLanes]))
-                laneVoices[(size_t) numLanes++] = voice;
-        }
-
-        renderSineFeedback (lanes.data(), numLanes, length);
-        for (int l = 0; l < numLanes; ++l)
-            laneVoices[(size_t) l]->lastOp6Output = lanes[(size_t) l].last;
-
-        for (int v = 0; v < numActive; ++v)
-            active[(size_t) v]->renderLowerOperators (buffer, startSample + offset, length);
-    }
-
-    for (int v = 0; v < numActive; ++v)
-        active[(size_t) v]->freeIfIdle();
-}
-
 void MSynthVoice::prepareBlock() noexcept
 {
     const auto& params = sound->params;
@@ -534,7 +270,7 @@ void MSynthVoice::renderNoise (const float* envelope, float velocityFactor, floa
         out[i] = (2.0f * nextRandom() - 1.0f) * envelope[i] * velocityFactor * gain;
 }
 
-KELVRA_AVX2_CLONES bool MSynthVoice::renderOperatorSix (int numSamples, FmFeedbackLane& lane) noexcept
+KELVRA_AVX2_CLONES bool MSynthVoice::renderOperatorSix (int numSamples, FeedbackLane& lane) noexcept
 {
     constexpr size_t k = numOperators - 1;
     const auto& op = sound->params.op[k];
@@ -633,10 +369,8 @@ KELVRA_AVX2_CLONES void MSynthVoice::renderLowerOperators (juce::AudioBuffer<flo
                         modulation[i] = amount * in[i];
                 modulated = true;
             }
-
             renderShape (op.shape, phase, modulated ? modulation : nullptr, envelope, velocityFactor, op.gain, out, numSamples);
         }
-
         if (op.level != 0.0f)
             for (int i = 0; i < numSamples; ++i)
                 sum[i] += out[i] * op.level;
@@ -651,4 +385,47 @@ KELVRA_AVX2_CLONES void MSynthVoice::renderLowerOperators (juce::AudioBuffer<flo
         for (int i = 0; i < numSamples; ++i)
             destination[i] += sum[i];
     }
+}
+
+void MSynthVoice::renderVoices (MSynthVoice* const* voices, int count, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    // Larger groups in turn: each voice adds to the buffer in the same order.
+    for (; count > maxGroupSize; voices += maxGroupSize, count -= maxGroupSize)
+        renderVoices (voices, maxGroupSize, buffer, startSample, numSamples);
+
+    std::array<MSynthVoice*, maxGroupSize> active {};
+    int numActive = 0;
+    for (int v = 0; v < count; ++v)
+    {
+        if (voices[v]->isVoiceActive() && voices[v]->sound != nullptr)
+        {
+            voices[v]->prepareBlock();
+            active[(size_t) numActive++] = voices[v];
+        }
+    }
+
+    for (int offset = 0; offset < numSamples; offset += chunkSize)
+    {
+        const int length = juce::jmin (chunkSize, numSamples - offset);
+
+        std::array<FeedbackLane, maxGroupSize> lanes {};
+        std::array<MSynthVoice*, maxGroupSize> laneVoices {};
+        int numLanes = 0;
+        for (int v = 0; v < numActive; ++v)
+        {
+            auto* voice = active[(size_t) v];
+            if (voice->renderOperatorSix (length, lanes[(size_t) numLanes]))
+                laneVoices[(size_t) numLanes++] = voice;
+        }
+
+        renderSineFeedback (lanes.data(), numLanes, length);
+        for (int l = 0; l < numLanes; ++l)
+            laneVoices[(size_t) l]->lastOp6Output = lanes[(size_t) l].last;
+
+        for (int v = 0; v < numActive; ++v)
+            active[(size_t) v]->renderLowerOperators (buffer, startSample + offset, length);
+    }
+
+    for (int v = 0; v < numActive; ++v)
+        active[(size_t) v]->freeIfIdle();
 }

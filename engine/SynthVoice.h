@@ -2,6 +2,8 @@
 
 #include "engine/Envelope.h"
 #include "engine/SynthSound.h"
+#include "engine/voice/FmKernels.h"
+#include "engine/voice/FmSineTable.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -10,15 +12,11 @@
 
 namespace quor
 {
-class Synthesiser;
-
-// A voice that knows its synthesiser, whether its note has started, the pitch
-// bend and the mod wheel.
+// A voice that knows whether its note has started, whether a new note continues
+// it legato, the pitch bend and the mod wheel.
 class SynthVoice : public juce::SynthesiserVoice
 {
 public:
-    explicit SynthVoice (Synthesiser& ownerSynth) : owner (ownerSynth) {}
-
     void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int currentPitchWheelPosition) override;
     void pitchWheelMoved (int newPitchWheelValue) override;
     void controllerMoved (int controllerNumber, int newControllerValue) override;
@@ -31,63 +29,19 @@ public:
     // Cents of a full pitch-wheel movement either way.
     virtual float getPitchBendRange() const noexcept { return 1200.0f; }
 
-    // Renders this voice, and may render some of the voices that follow it in
-    // the synthesiser's list with it; returns how many voices it rendered.
-    virtual int renderNextBlockWith (juce::SynthesiserVoice* const* following, int numFollowing,
-                                     juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
-    {
-        juce::ignoreUnused (following, numFollowing);
-        renderNextBlock (buffer, startSample, numSamples);
-        return 1;
-    }
-
     bool isStarted() const noexcept { return started; }
 
+    // Set by the synthesiser: whether a note started while this one sounds
+    // carries it on (mono legato) rather than starting afresh.
+    void setLegato (bool shouldBeLegato) noexcept { legato = shouldBeLegato; }
+
 protected:
-    Synthesiser& owner;
     bool started = false;
+    bool legato = false;
     float pitchBendRatio = 1.0f;
     float modWheel = 0.0f;
 };
 } // namespace quor
-
-// The sine of one cycle in 1024 steps, Q24 fixed point, shared by all voices.
-struct FmSineTable
-{
-    struct Entry
-    {
-        int32_t delta; // step to the next value
-        int32_t value;
-    };
-
-    static constexpr int size = 1024;
-
-    // Built once, by the first voice, on the message thread.
-    static void build();
-    static const std::array<Entry, size>& entries() noexcept { return table; }
-
-    // Sine of a 24-bit cycle position (the low 24 bits of phase), interpolated over 14 bits.
-    static float lookup (uint32_t phase) noexcept
-    {
-        const auto& entry = table[(phase >> 14) & (size - 1)];
-        const auto fraction = (int32_t) (phase & 0x3FFF);
-        // |delta| < 2^17 and fraction < 2^14: the product fits in 32 bits.
-        return (float) (entry.value + ((entry.delta * fraction) >> 14)) * (1.0f / 16777216.0f);
-    }
-
-private:
-    static inline std::array<Entry, size> table {};
-    static inline bool built = false;
-};
-
-// One voice's operator-6 feedback chain for a chunk, run beside other voices' chains.
-struct FmFeedbackLane
-{
-    const uint32_t* phase;
-    const float* scaledEnvelope; // envelope / 2^24
-    float velocityFactor, gain, feedback, last;
-    float* out;
-};
 
 // The six-operator FM voice.
 class MSynthVoice : public quor::SynthVoice
@@ -95,7 +49,7 @@ class MSynthVoice : public quor::SynthVoice
 public:
     static constexpr int numOperators = VoiceParameters::numOperators;
 
-    explicit MSynthVoice (quor::Synthesiser& ownerSynth);
+    MSynthVoice();
 
     bool canPlaySound (juce::SynthesiserSound* sound) override;
     void startNoteWithTuning (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound) override;
@@ -134,13 +88,12 @@ public:
     float getVelocityFactor (int index) const noexcept { return velocityFactors[(size_t) index]; }
     float getNoteGain() const noexcept { return noteGain; }
 
-    // Renders this voice and the MSynthVoices among the following ones together
-    // (results as if each rendered alone); returns how many it rendered.
-    int renderNextBlockWith (juce::SynthesiserVoice* const* following, int numFollowing,
-                             juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
-
-    static constexpr int chunkSize = 128;
+    // Renders a group of voices together (the synthesiser's runs of FM voices),
+    // results as if each rendered alone.
     static constexpr int maxGroupSize = 16;
+    static void renderVoices (MSynthVoice* const* voices, int count, juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    static constexpr int chunkSize = quor::fm::chunkSize;
 
 private:
     // What stays the same for a whole render call.
@@ -166,11 +119,10 @@ private:
         bool operatorSixSounds = false;
     };
 
-    static void renderVoices (MSynthVoice* const* voices, int count, juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void prepareBlock() noexcept;
     // Envelope, phases and output of operator 6 for the chunk; true when its
     // feedback chain is left to run beside the other voices' into lane.
-    bool renderOperatorSix (int numSamples, FmFeedbackLane& lane) noexcept;
+    bool renderOperatorSix (int numSamples, quor::fm::FeedbackLane& lane) noexcept;
     void renderLowerOperators (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
     void freeIfIdle() noexcept;
     // Fills phaseOut with operator k's unmodulated phase at each sample and

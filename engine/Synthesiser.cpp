@@ -2,10 +2,15 @@
 
 #include "engine/SynthVoice.h"
 
+#include <array>
+
 namespace quor
 {
 void Synthesiser::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
+    // Voices added since the last change learn the flag here.
+    shareLegato();
+
     if (mono)
     {
         const juce::ScopedLock sl (lock);
@@ -58,20 +63,46 @@ void Synthesiser::setMono (bool shouldBeMono)
     heldNotes->clear();
 }
 
+void Synthesiser::setLegato (bool shouldBeLegato) noexcept
+{
+    if (shouldBeLegato == legato)
+        return;
+
+    legato = shouldBeLegato;
+    shareLegato();
+}
+
+void Synthesiser::shareLegato() noexcept
+{
+    for (auto* voice : voices)
+        if (auto* own = dynamic_cast<SynthVoice*> (voice))
+            own->setLegato (legato);
+}
+
 void Synthesiser::renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     const int numVoices = voices.size();
     for (int i = 0; i < numVoices;)
     {
-        auto* voice = voices.getUnchecked (i);
-        if (auto* own = dynamic_cast<SynthVoice*> (voice))
+        // A run of FM voices renders as one group, side by side.
+        std::array<MSynthVoice*, MSynthVoice::maxGroupSize> group {};
+        int count = 0;
+        for (; count < MSynthVoice::maxGroupSize && i + count < numVoices; ++count)
         {
-            i += juce::jmax (1, own->renderNextBlockWith (voices.begin() + i + 1, numVoices - i - 1, buffer, startSample, numSamples));
+            auto* voice = dynamic_cast<MSynthVoice*> (voices.getUnchecked (i + count));
+            if (voice == nullptr)
+                break;
+            group[(size_t) count] = voice;
+        }
+
+        if (count > 0)
+        {
+            MSynthVoice::renderVoices (group.data(), count, buffer, startSample, numSamples);
+            i += count;
         }
         else
         {
-            voice->renderNextBlock (buffer, startSample, numSamples);
-            ++i;
+            voices.getUnchecked (i++)->renderNextBlock (buffer, startSample, numSamples);
         }
     }
 }

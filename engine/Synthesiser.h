@@ -22,11 +22,12 @@ public:
     // A change releases every sounding voice and empties the held-note list.
     void setMono (bool shouldBeMono);
     bool isMono() const noexcept { return mono; }
-    void setLegato (bool shouldBeLegato) noexcept { legato = shouldBeLegato; }
+    // Tells every voice too, for the notes it starts from now on.
+    void setLegato (bool shouldBeLegato) noexcept;
     bool isLegato() const noexcept { return legato; }
 
 protected:
-    // Lets each voice render the voices after it along with itself where it can.
+    // Renders each run of FM voices as one group (see MSynthVoice::renderVoices).
     void renderVoices (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
     using juce::Synthesiser::renderVoices;
 
@@ -34,6 +35,8 @@ protected:
                                            bool stealIfNoneAvailable) const override;
 
 private:
+    void shareLegato() noexcept;
+
     bool mono = false;
     bool legato = false;
     HeldNoteList* const heldNotes;

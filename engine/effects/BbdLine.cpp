@@ -1,8 +1,10 @@
 #include "engine/effects/BbdLine.h"
 
-#include "engine/effects/BlockLoopChoice.h"
+#include "engine/simd/BlockLoopChoice.h"
 
-#include "engine/InstructionSetBuilds.h"
+#include "engine/simd/DoubleLanes.h"
+#include "engine/simd/InstructionSetBuilds.h"
+#include "engine/simd/InstructionSets.h"
 
 #include <algorithm>
 #include <atomic>
@@ -15,17 +17,13 @@
 // The tick loop's AVX2 build sums the poles four doubles wide.
 
 // The block loops keep eight pole lanes side by side: they are built twice,
-// for AVX-512F (one register) and for AVX2 (two), and chosen at load time;
-// elsewhere the block methods run `process` sample by sample. AVX-512F has fused
+// for AVX-512 (one register) and for AVX2 (two), and chosen at load time;
+// elsewhere the block methods run `process` sample by sample. AVX-512 has fused
 // multiply-adds of its own: this file is compiled without contraction (see
 // CMakeLists.txt), so every build rounds each product.
-#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
- #define KELVRA_BLOCK_LOOPS 1
-#else
- #define KELVRA_BLOCK_LOOPS 0
-#endif
 
 using cdouble = std::complex<double>;
+using namespace quor::lanes;
 
 const BbdFilterSpec bbdInputFilterSpec {
     0,
@@ -178,25 +176,6 @@ namespace
 {
 constexpr size_t numPoles = BbdFilterSpec::maxOrder;
 
-// What the output ticks of one sample add per pole. With GCC or Clang each
-// (real, imaginary) pair is one two-lane vector value, so that the sums run two
-// wide; the parts are computed exactly as the scalar complex arithmetic does.
-#if defined(__GNUC__)
-using GainPair = double __attribute__ ((vector_size (2 * sizeof (double))));
-
-inline GainPair loadPair (const cdouble& value) noexcept
-{
-    GainPair pair;
-    std::memcpy (&pair, &value, sizeof (pair));
-    return pair;
-}
-
-inline cdouble toComplex (const GainPair& pair) noexcept { return { pair[0], pair[1] }; }
-#else
-using GainPair = cdouble;
-inline const cdouble& loadPair (const cdouble& value) noexcept { return value; }
-inline cdouble toComplex (const cdouble& value) noexcept { return value; }
-#endif
 
 // Complex products written out: the same arithmetic as std::complex's, without
 // its checks for infinite operands, which the filters never produce.
@@ -314,8 +293,8 @@ namespace
 // The block loops' widths (0, the per-sample code, runs everywhere).
 bool processorRuns ([[maybe_unused]] int width) noexcept
 {
-#if KELVRA_BLOCK_LOOPS
-    return (width == 4 && __builtin_cpu_supports ("avx2") != 0) || (width == 8 && __builtin_cpu_supports ("avx512f") != 0);
+#if KELVRA_WIDE_BUILDS
+    return (width == 4 && quor::simd::runsAvx2()) || (width == 8 && quor::simd::runsAvx512());
 #else
     return false;
 #endif
@@ -324,166 +303,9 @@ bool processorRuns ([[maybe_unused]] int width) noexcept
 BlockLoopChoice blockLoops { processorRuns, { 8, 4 } };
 } // namespace
 
-#if KELVRA_BLOCK_LOOPS
+#if KELVRA_WIDE_BUILDS
 namespace
 {
-// Eight pole lanes, as one vector (AVX-512F) or as two of four lanes (AVX2),
-// with the same lane operations either way.
-using Lanes8 = double __attribute__ ((vector_size (8 * sizeof (double))));
-using Quad = double __attribute__ ((vector_size (4 * sizeof (double))));
-using SampleLanes = int __attribute__ ((vector_size (8 * sizeof (int))));
-
-struct QuadPair
-{
-    Quad low, high;
-
-#define KELVRA_QUAD_PAIR_OPERATOR(op)                                                                                                   \
-    [[gnu::always_inline]] friend inline QuadPair operator op (const QuadPair& a, const QuadPair& b) noexcept { return { a.low op b.low, a.high op b.high }; } \
-    [[gnu::always_inline]] friend inline QuadPair operator op (const QuadPair& a, double b) noexcept { return { a.low op b, a.high op b }; }                    \
-    [[gnu::always_inline]] friend inline QuadPair operator op (double a, const QuadPair& b) noexcept { return { a op b.low, a op b.high }; }
-    KELVRA_QUAD_PAIR_OPERATOR (+)
-    KELVRA_QUAD_PAIR_OPERATOR (-)
-    KELVRA_QUAD_PAIR_OPERATOR (*)
-#undef KELVRA_QUAD_PAIR_OPERATOR
-
-    [[gnu::always_inline]] inline QuadPair& operator+= (const QuadPair& b) noexcept { return *this = *this + b; }
-};
-
-template <int registerWidth>
-struct LaneVector;
-
-// Type: eight pole lanes; Ticks: a lane per tick, one register.
-template <>
-struct LaneVector<8>
-{
-    using Type = Lanes8;
-    using Ticks = Lanes8;
-};
-
-template <>
-struct LaneVector<4>
-{
-    using Type = QuadPair;
-    using Ticks = Quad;
-};
-
-template <typename Vector>
-[[gnu::always_inline]] inline Vector loadVector (const double* source) noexcept
-{
-    Vector vector;
-    std::memcpy (&vector, source, sizeof (vector));
-    return vector;
-}
-
-template <typename Vector>
-[[gnu::always_inline]] inline void storeVector (double* target, const Vector& vector) noexcept
-{
-    std::memcpy (target, &vector, sizeof (vector));
-}
-
-// Eight doubles from memory and back, a register at a time.
-template <typename Lanes>
-[[gnu::always_inline]] inline Lanes loadLanes (const double* source) noexcept
-{
-    if constexpr (std::is_same_v<Lanes, QuadPair>)
-        return { loadVector<Quad> (source), loadVector<Quad> (source + 4) };
-    else
-        return loadVector<Lanes> (source);
-}
-
-[[gnu::always_inline]] inline void storeLanes (double* target, const Lanes8& lanes) noexcept { storeVector (target, lanes); }
-[[gnu::always_inline]] inline void storeLanes (double* target, const QuadPair& lanes) noexcept
-{
-    storeVector (target, lanes.low);
-    storeVector (target + 4, lanes.high);
-}
-
-[[gnu::always_inline]] inline double laneAt (const Lanes8& lanes, size_t k) noexcept { return lanes[k]; }
-[[gnu::always_inline]] inline double laneAt (const QuadPair& lanes, size_t k) noexcept { return k < 4 ? lanes.low[k] : lanes.high[k - 4]; }
-
-// The lanes, or +0 in every lane where `keep` is false.
-template <typename Vector, typename LaneBits>
-[[gnu::always_inline]] inline Vector keepVectorIf (const Vector& lanes, bool keep) noexcept
-{
-    static_assert (sizeof (LaneBits) == sizeof (Vector));
-    LaneBits bits;
-    std::memcpy (&bits, &lanes, sizeof (bits));
-    bits &= LaneBits {} - static_cast<long long> (keep);
-    Vector kept;
-    std::memcpy (&kept, &bits, sizeof (kept));
-    return kept;
-}
-
-[[gnu::always_inline]] inline Lanes8 keepIf (const Lanes8& lanes, bool keep) noexcept
-{
-    using LaneBits = long long __attribute__ ((vector_size (sizeof (Lanes8))));
-    return keepVectorIf<Lanes8, LaneBits> (lanes, keep);
-}
-
-[[gnu::always_inline]] inline QuadPair keepIf (const QuadPair& lanes, bool keep) noexcept
-{
-    using LaneBits = long long __attribute__ ((vector_size (sizeof (Quad))));
-    return { keepVectorIf<Quad, LaneBits> (lanes.low, keep), keepVectorIf<Quad, LaneBits> (lanes.high, keep) };
-}
-
-// The lanes rounded to float, stored at `target`.
-[[gnu::always_inline]] inline void storeAsFloats (float* target, const Lanes8& lanes) noexcept
-{
-    using Floats = float __attribute__ ((vector_size (8 * sizeof (float))));
-    const auto floats = __builtin_convertvector (lanes, Floats);
-    std::memcpy (target, &floats, sizeof (floats));
-}
-
-[[gnu::always_inline]] inline void storeAsFloats (float* target, const Quad& lanes) noexcept
-{
-    using Floats = float __attribute__ ((vector_size (4 * sizeof (float))));
-    const auto floats = __builtin_convertvector (lanes, Floats);
-    std::memcpy (target, &floats, sizeof (floats));
-}
-
-// Lanes k = 0..4 of eight pole vectors, one vector per pole with a lane per
-// tick: three rounds of pairwise shuffles.
-[[gnu::always_inline]] inline void transposePoles (const Lanes8 (&ticks)[8], Lanes8 (&poles)[numPoles]) noexcept
-{
-    static_assert (numPoles == 5);
-    Lanes8 even[4], odd[4];
-    for (int p = 0; p < 4; ++p)
-    {
-        even[p] = __builtin_shufflevector (ticks[2 * p], ticks[2 * p + 1], 0, 8, 2, 10, 4, 12, 6, 14);
-        odd[p] = __builtin_shufflevector (ticks[2 * p], ticks[2 * p + 1], 1, 9, 3, 11, 5, 13, 7, 15);
-    }
-    Lanes8 quads[2][4];  // poles (0, 4), (2, 6), (1, 5), (3, 7) of ticks 0..3 and 4..7
-    for (int h = 0; h < 2; ++h)
-    {
-        quads[h][0] = __builtin_shufflevector (even[2 * h], even[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
-        quads[h][1] = __builtin_shufflevector (even[2 * h], even[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
-        quads[h][2] = __builtin_shufflevector (odd[2 * h], odd[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
-        quads[h][3] = __builtin_shufflevector (odd[2 * h], odd[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
-    }
-    poles[0] = __builtin_shufflevector (quads[0][0], quads[1][0], 0, 1, 2, 3, 8, 9, 10, 11);
-    poles[1] = __builtin_shufflevector (quads[0][2], quads[1][2], 0, 1, 2, 3, 8, 9, 10, 11);
-    poles[2] = __builtin_shufflevector (quads[0][1], quads[1][1], 0, 1, 2, 3, 8, 9, 10, 11);
-    poles[3] = __builtin_shufflevector (quads[0][3], quads[1][3], 0, 1, 2, 3, 8, 9, 10, 11);
-    poles[4] = __builtin_shufflevector (quads[0][0], quads[1][0], 4, 5, 6, 7, 12, 13, 14, 15);
-}
-
-// The same for four ticks with four lanes to a register: poles 0..3 are a
-// 4 x 4 block turned over in two rounds, pole 4 the first lane of each high half.
-[[gnu::always_inline]] inline void transposePoles (const QuadPair (&ticks)[4], Quad (&poles)[numPoles]) noexcept
-{
-    static_assert (numPoles == 5);
-    const Quad even01 = __builtin_shufflevector (ticks[0].low, ticks[1].low, 0, 4, 2, 6);  // poles 0, 2 of ticks 0, 1
-    const Quad odd01 = __builtin_shufflevector (ticks[0].low, ticks[1].low, 1, 5, 3, 7);   // poles 1, 3
-    const Quad even23 = __builtin_shufflevector (ticks[2].low, ticks[3].low, 0, 4, 2, 6);
-    const Quad odd23 = __builtin_shufflevector (ticks[2].low, ticks[3].low, 1, 5, 3, 7);
-    poles[0] = __builtin_shufflevector (even01, even23, 0, 1, 4, 5);
-    poles[1] = __builtin_shufflevector (odd01, odd23, 0, 1, 4, 5);
-    poles[2] = __builtin_shufflevector (even01, even23, 2, 3, 6, 7);
-    poles[3] = __builtin_shufflevector (odd01, odd23, 2, 3, 6, 7);
-    const Quad high01 = __builtin_shufflevector (ticks[0].high, ticks[1].high, 0, 4, 0, 4);
-    const Quad high23 = __builtin_shufflevector (ticks[2].high, ticks[3].high, 0, 4, 0, 4);
-    poles[4] = __builtin_shufflevector (high01, high23, 0, 1, 4, 5);
-}
 
 template <typename Lanes>
 struct SplitState
@@ -582,20 +404,45 @@ struct BbdChunkRunner
         (std::make_index_sequence<numLines> {});
     }
 
+    // What the stages of one chunk hand on, per line. Tick j of the chunk is an
+    // input tick when tickCount + j is even: the input ticks are j = firstInput,
+    // firstInput + 2, ..., the output ticks the others. The k-th output tick
+    // reads the history after k + firstOutput input ticks.
+    struct Chunk
+    {
+        int firstInput[numLines];
+        int firstOutput[numLines];
+        int numTicks[numLines], numInputTicks[numLines], numOutputTicks[numLines];
+        double phaseAtEnd[numLines];
+        double lastBucket[numLines];
+        SplitState<Lanes> inputState;
+    };
+
     [[gnu::always_inline]] static inline void run (BbdLine* const* lines, const float* input, const float* const* ratios,
                                                    float* const* outputs, int count) noexcept
     {
-        // Tick j of the chunk is an input tick when tickCount + j is even: the
-        // input ticks are j = firstInput, firstInput + 2, ..., the output ticks
-        // the others. The k-th output tick reads the history after
-        // k + firstOutput input ticks.
-        int firstInput[numLines];
-        int firstOutput[numLines];
+        Chunk chunk;
+        startHistories (lines, chunk);
+        runClocksAndInputFilter (lines, input, ratios, count, chunk);
+        for (size_t l = 0; l < numLines; ++l)
+            placeTicks (*lines[l], chunk.numTicks[l]);
+        for (size_t l = 0; l < numLines; ++l)
+            runInputTicks (*lines[l], lines[0]->inputStates.data(), chunk.firstInput[l], chunk.numInputTicks[l]);
+        for (size_t l = 0; l < numLines; ++l)
+            chunk.lastBucket[l] = runOutputTicks (*lines[l], chunk.firstOutput[l], chunk.numOutputTicks[l]);
+        runOutputFilter (lines, outputs, count, chunk);
+        finishChunk (lines, chunk);
+    }
+
+    // Which ticks are which, and each line's ring copied into the start of its
+    // linear history, oldest bucket first.
+    [[gnu::always_inline]] static inline void startHistories (BbdLine* const* lines, Chunk& chunk) noexcept
+    {
         for (size_t l = 0; l < numLines; ++l)
         {
             auto& line = *lines[l];
-            firstInput[l] = static_cast<int> (static_cast<unsigned> (line.tickCount) & 1u);
-            firstOutput[l] = 1 - firstInput[l];
+            chunk.firstInput[l] = static_cast<int> (static_cast<unsigned> (line.tickCount) & 1u);
+            chunk.firstOutput[l] = 1 - chunk.firstInput[l];
 
             const auto w = static_cast<std::ptrdiff_t> (line.writeIndex);
             const float* ring = line.buckets.data();
@@ -603,12 +450,17 @@ struct BbdChunkRunner
             std::copy (ring + w, ring + ringSize, history);
             std::copy (ring, ring + w, history + (static_cast<std::ptrdiff_t> (ringSize) - w));
         }
+    }
 
-        // The clocks and the shared input filter.
+    // The clocks of the lines and their shared input filter, sample by sample:
+    // every tick listed, and the filter state before each sample stored.
+    [[gnu::always_inline]] static inline void runClocksAndInputFilter (BbdLine* const* lines, const float* input, const float* const* ratios,
+                                                                       int count, Chunk& chunk) noexcept
+    {
         const auto& inputCoefs = *lines[0]->inputCoefs;
         const Lanes inputPoleRe = loadLanes<Lanes> (inputCoefs.lanePoleSteps.data());
         const Lanes inputPoleIm = loadLanes<Lanes> (inputCoefs.lanePoleSteps.data() + width);
-        SplitState<Lanes> inputState;
+        auto& inputState = chunk.inputState;
         inputState.load (lines[0]->inputState);
         double* states = lines[0]->inputStates.data();
         auto clocks = [&]<size_t... index> (std::index_sequence<index...>) {
@@ -627,164 +479,175 @@ struct BbdChunkRunner
             forEachLine ([&] (auto l) { clocks[l].advance (i); });
         }
 
-        // Each tick's position d = frac (numerator / ratio), then the two gain
-        // rows around it (as lane table offsets) and the weight of the second.
-        int numTicks[numLines], numInputTicks[numLines], numOutputTicks[numLines];
         for (size_t l = 0; l < numLines; ++l)
         {
-            auto& line = *lines[l];
-            numTicks[l] = clocks[l].ticks;
-            numInputTicks[l] = (numTicks[l] - firstInput[l] + 1) >> 1;
-            numOutputTicks[l] = numTicks[l] - numInputTicks[l];
-
-            double* __restrict values = line.tickValues.data();
-            const double* __restrict tickRatios = line.tickRatios.data();
-            int* __restrict rows0 = line.tickRows.data();
-            int* __restrict rows1 = rows0 + secondRows;
-            // Both tables have the same rows, so one blend serves either kind.
-            const auto& blending = *line.inputCoefs;
-            for (int j = 0; j < numTicks[l]; ++j)
-            {
-                const double position = values[j] / tickRatios[j];
-                const auto blend = blending.blendAt (position - std::floor (position));
-                rows0[j] = blend.row0 * stride;
-                rows1[j] = blend.row1 * stride;
-                values[j] = blend.fraction;
-            }
+            chunk.numTicks[l] = clocks[l].ticks;
+            chunk.numInputTicks[l] = (chunk.numTicks[l] - chunk.firstInput[l] + 1) >> 1;
+            chunk.numOutputTicks[l] = chunk.numTicks[l] - chunk.numInputTicks[l];
+            chunk.phaseAtEnd[l] = clocks[l].phase;
         }
+    }
 
-        // The input ticks, each sampling the filter state of its sample.
-        for (size_t l = 0; l < numLines; ++l)
+    // Each tick's position d = frac (numerator / ratio), then the two gain
+    // rows around it (as lane table offsets) and the weight of the second.
+    [[gnu::always_inline]] static inline void placeTicks (BbdLine& line, int numTicks) noexcept
+    {
+        double* __restrict values = line.tickValues.data();
+        const double* __restrict tickRatios = line.tickRatios.data();
+        int* __restrict rows0 = line.tickRows.data();
+        int* __restrict rows1 = rows0 + secondRows;
+        // Both tables have the same rows, so one blend serves either kind.
+        const auto& blending = *line.inputCoefs;
+        for (int j = 0; j < numTicks; ++j)
         {
-            auto& line = *lines[l];
-            const double* table = line.inputCoefs->laneGains.data();
-            const int* rows0 = line.tickRows.data();
-            const int* rows1 = rows0 + secondRows;
-            const int* samples = line.tickSamples.data();
-            const double* fractions = line.tickValues.data();
-            const int first = firstInput[l];
-            float* written = line.bucketHistory.data() + ringSize;
-            const auto terms = [&] (int m, Lanes& terms0, Lanes& terms1) {
-                const int j = 2 * m + first;
-                const double* g0 = table + rows0[j];
-                const double* g1 = table + rows1[j];
-                const double* state = states + samples[j] * stride;
-                const Lanes stateRe = loadLanes<Lanes> (state);
-                const Lanes stateIm = loadLanes<Lanes> (state + width);
-                terms0 = loadLanes<Lanes> (g0) * stateRe - loadLanes<Lanes> (g0 + width) * stateIm;
-                terms1 = loadLanes<Lanes> (g1) * stateRe - loadLanes<Lanes> (g1 + width) * stateIm;
-            };
-
-            // A register's worth of ticks at a time, their pole terms turned to
-            // one lane per tick, so that the sums over the poles run across the ticks.
-            using Ticks = typename LaneVector<registerWidth>::Ticks;
-            constexpr int group = registerWidth;
-            int m = 0;
-            for (; m + group <= numInputTicks[l]; m += group)
-            {
-                Lanes terms0[static_cast<size_t> (group)], terms1[static_cast<size_t> (group)];
-                Ticks fraction {};
-                for (int j = 0; j < group; ++j)
-                {
-                    terms (m + j, terms0[j], terms1[j]);
-                    fraction[j] = fractions[2 * (m + j) + first];
-                }
-
-                Ticks poles0[numPoles], poles1[numPoles];
-                transposePoles (terms0, poles0);
-                transposePoles (terms1, poles1);
-                Ticks sum0 {}, sum1 {};
-                for (size_t k = 0; k < numPoles; ++k)
-                {
-                    sum0 += poles0[k];
-                    sum1 += poles1[k];
-                }
-                storeAsFloats (written + m, (1.0 - fraction) * sum0 + fraction * sum1);
-            }
-
-            for (; m < numInputTicks[l]; ++m)
-            {
-                Lanes terms0, terms1;
-                terms (m, terms0, terms1);
-                double sum0 = 0.0, sum1 = 0.0;
-                for (size_t k = 0; k < numPoles; ++k)
-                {
-                    sum0 += laneAt (terms0, k);
-                    sum1 += laneAt (terms1, k);
-                }
-                const double fraction = fractions[2 * m + first];
-                written[m] = static_cast<float> ((1.0 - fraction) * sum0 + fraction * sum1);
-            }
+            const double position = values[j] / tickRatios[j];
+            const auto blend = blending.blendAt (position - std::floor (position));
+            rows0[j] = blend.row0 * stride;
+            rows1[j] = blend.row1 * stride;
+            values[j] = blend.fraction;
         }
+    }
 
-        // The output ticks: each bucket step through the two gain rows' weights,
-        // added to its sample's sums in tick order.
-        double lastBucket[numLines];
-        for (size_t l = 0; l < numLines; ++l)
+    // The input ticks, each sampling the filter state of its sample into the
+    // history after the ring.
+    [[gnu::always_inline]] static inline void runInputTicks (BbdLine& line, const double* states, int first, int numInputTicks) noexcept
+    {
+        const double* table = line.inputCoefs->laneGains.data();
+        const int* rows0 = line.tickRows.data();
+        const int* rows1 = rows0 + secondRows;
+        const int* samples = line.tickSamples.data();
+        const double* fractions = line.tickValues.data();
+        float* written = line.bucketHistory.data() + ringSize;
+        const auto terms = [&] (int m, Lanes& terms0, Lanes& terms1) {
+            const int j = 2 * m + first;
+            const double* g0 = table + rows0[j];
+            const double* g1 = table + rows1[j];
+            const double* state = states + samples[j] * stride;
+            const Lanes stateRe = loadLanes<Lanes> (state);
+            const Lanes stateIm = loadLanes<Lanes> (state + width);
+            terms0 = loadLanes<Lanes> (g0) * stateRe - loadLanes<Lanes> (g0 + width) * stateIm;
+            terms1 = loadLanes<Lanes> (g1) * stateRe - loadLanes<Lanes> (g1 + width) * stateIm;
+        };
+
+        // A register's worth of ticks at a time, their pole terms turned to
+        // one lane per tick, so that the sums over the poles run across the ticks.
+        using Ticks = typename LaneVector<registerWidth>::Ticks;
+        constexpr int group = registerWidth;
+        int m = 0;
+        for (; m + group <= numInputTicks; m += group)
         {
-            auto& line = *lines[l];
-            const int n = numOutputTicks[l];
-            const int first = firstOutput[l];
-
-            const float* readBuckets = line.bucketHistory.data() + first;
-            double* __restrict buckets = line.outputTickBuckets.data();
-            buckets[0] = line.lastBucket;
-            for (int k = 0; k < n; ++k)
-                buckets[k + 1] = static_cast<double> (readBuckets[k]);
-
-            double* __restrict weights0 = line.tickRatios.data();
-            double* __restrict weights1 = line.tickValues.data();
-            for (int k = 0; k < n; ++k)
+            Lanes terms0[static_cast<size_t> (group)], terms1[static_cast<size_t> (group)];
+            Ticks fraction {};
+            for (int j = 0; j < group; ++j)
             {
-                const int j = 2 * k + first;
-                const double step = buckets[k + 1] - buckets[k];
-                const double fraction = weights1[j];
-                weights0[j] = step * (1.0 - fraction);
-                weights1[j] = step * fraction;
+                terms (m + j, terms0[j], terms1[j]);
+                fraction[j] = fractions[2 * (m + j) + first];
             }
-            lastBucket[l] = buckets[n];
 
-            const double* table = line.outputCoefs->laneGains.data();
-            const int* rows0 = line.tickRows.data();
-            const int* rows1 = rows0 + secondRows;
-            const int* samples = line.tickSamples.data();
-            double* sums = line.outputSums.data();
-
-            // Adds tick j to the sums of its sample; a sample's first tick adds to zero.
-            const auto add = [&] (int j, Lanes& sumRe, Lanes& sumIm, int& sample) {
-                const double* g0 = table + rows0[j];
-                const double* g1 = table + rows1[j];
-                const double w0 = weights0[j];
-                const double w1 = weights1[j];
-                const bool sameSample = samples[j] == sample;
-                sample = samples[j];
-                sumRe = keepIf (sumRe, sameSample) + (w0 * loadLanes<Lanes> (g0) + w1 * loadLanes<Lanes> (g1));
-                sumIm = keepIf (sumIm, sameSample) + (w0 * loadLanes<Lanes> (g0 + width) + w1 * loadLanes<Lanes> (g1 + width));
-                double* sum = sums + sample * stride;
-                storeLanes (sum, sumRe);
-                storeLanes (sum + width, sumIm);
-            };
-
-            // Two runs of whole samples side by side: two chains of adds at once.
-            const auto tick = [first] (int k) { return 2 * k + first; };
-            int middle = n / 2;
-            while (middle > 0 && middle < n && samples[tick (middle)] == samples[tick (middle - 1)])
-                ++middle;
-            Lanes firstRe {}, firstIm {}, secondRe {}, secondIm {};
-            int firstSample = -1, secondSample = -1;
-            const int paired = std::min (middle, n - middle);
-            for (int k = 0; k < paired; ++k)
+            Ticks poles0[numPoles], poles1[numPoles];
+            transposePoles (terms0, poles0);
+            transposePoles (terms1, poles1);
+            Ticks sum0 {}, sum1 {};
+            for (size_t k = 0; k < numPoles; ++k)
             {
-                add (tick (k), firstRe, firstIm, firstSample);
-                add (tick (middle + k), secondRe, secondIm, secondSample);
+                sum0 += poles0[k];
+                sum1 += poles1[k];
             }
-            for (int k = paired; k < middle; ++k)
-                add (tick (k), firstRe, firstIm, firstSample);
-            for (int k = middle + paired; k < n; ++k)
-                add (tick (k), secondRe, secondIm, secondSample);
+            storeAsFloats (written + m, (1.0 - fraction) * sum0 + fraction * sum1);
         }
 
-        // The output filter.
+        for (; m < numInputTicks; ++m)
+        {
+            Lanes terms0, terms1;
+            terms (m, terms0, terms1);
+            double sum0 = 0.0, sum1 = 0.0;
+            for (size_t k = 0; k < numPoles; ++k)
+            {
+                sum0 += laneAt (terms0, k);
+                sum1 += laneAt (terms1, k);
+            }
+            const double fraction = fractions[2 * m + first];
+            written[m] = static_cast<float> ((1.0 - fraction) * sum0 + fraction * sum1);
+        }
+    }
+
+    // The output ticks: each bucket step through the two gain rows' weights,
+    // added to its sample's sums in tick order. Returns the last bucket read.
+    [[gnu::always_inline]] static inline double runOutputTicks (BbdLine& line, int first, int n) noexcept
+    {
+        const double lastBucket = weighOutputTicks (line, first, n);
+
+        const double* table = line.outputCoefs->laneGains.data();
+        const int* rows0 = line.tickRows.data();
+        const int* rows1 = rows0 + secondRows;
+        const int* samples = line.tickSamples.data();
+        const double* __restrict weights0 = line.tickRatios.data();
+        const double* __restrict weights1 = line.tickValues.data();
+        double* sums = line.outputSums.data();
+
+        // Adds tick j to the sums of its sample; a sample's first tick adds to zero.
+        const auto add = [&] (int j, Lanes& sumRe, Lanes& sumIm, int& sample) {
+            const double* g0 = table + rows0[j];
+            const double* g1 = table + rows1[j];
+            const double w0 = weights0[j];
+            const double w1 = weights1[j];
+            const bool sameSample = samples[j] == sample;
+            sample = samples[j];
+            sumRe = keepIf (sumRe, sameSample) + (w0 * loadLanes<Lanes> (g0) + w1 * loadLanes<Lanes> (g1));
+            sumIm = keepIf (sumIm, sameSample) + (w0 * loadLanes<Lanes> (g0 + width) + w1 * loadLanes<Lanes> (g1 + width));
+            double* sum = sums + sample * stride;
+            storeLanes (sum, sumRe);
+            storeLanes (sum + width, sumIm);
+        };
+
+        // Two runs of whole samples side by side: two chains of adds at once.
+        const auto tick = [first] (int k) { return 2 * k + first; };
+        int middle = n / 2;
+        while (middle > 0 && middle < n && samples[tick (middle)] == samples[tick (middle - 1)])
+            ++middle;
+        Lanes firstRe {}, firstIm {}, secondRe {}, secondIm {};
+        int firstSample = -1, secondSample = -1;
+        const int paired = std::min (middle, n - middle);
+        for (int k = 0; k < paired; ++k)
+        {
+            add (tick (k), firstRe, firstIm, firstSample);
+            add (tick (middle + k), secondRe, secondIm, secondSample);
+        }
+        for (int k = paired; k < middle; ++k)
+            add (tick (k), firstRe, firstIm, firstSample);
+        for (int k = middle + paired; k < n; ++k)
+            add (tick (k), secondRe, secondIm, secondSample);
+        return lastBucket;
+    }
+
+    // The bucket each output tick reads (after the one before the chunk), and
+    // its step split into the weights of the two gain rows, in place of the
+    // tick's ratio and fraction. Returns the last bucket read.
+    [[gnu::always_inline]] static inline double weighOutputTicks (BbdLine& line, int first, int n) noexcept
+    {
+        const float* readBuckets = line.bucketHistory.data() + first;
+        double* __restrict buckets = line.outputTickBuckets.data();
+        buckets[0] = line.lastBucket;
+        for (int k = 0; k < n; ++k)
+            buckets[k + 1] = static_cast<double> (readBuckets[k]);
+
+        double* __restrict weights0 = line.tickRatios.data();
+        double* __restrict weights1 = line.tickValues.data();
+        for (int k = 0; k < n; ++k)
+        {
+            const int j = 2 * k + first;
+            const double step = buckets[k + 1] - buckets[k];
+            const double fraction = weights1[j];
+            weights0[j] = step * (1.0 - fraction);
+            weights1[j] = step * fraction;
+        }
+        return buckets[n];
+    }
+
+    // The output filters, sample by sample, fed each sample's sums; their
+    // states and last sums kept in the lines.
+    [[gnu::always_inline]] static inline void runOutputFilter (BbdLine* const* lines, float* const* outputs, int count, const Chunk& chunk) noexcept
+    {
         SplitState<Lanes> outputState[numLines];
         Lanes outputPoleRe[numLines], outputPoleIm[numLines];
         Lanes sumRe[numLines], sumIm[numLines];
@@ -804,7 +667,7 @@ struct BbdChunkRunner
             {
                 const auto& line = *lines[l];
                 // The output ticks among the ticks up to this sample's end.
-                const int end = (line.tickEnds[static_cast<size_t> (i)] - firstOutput[l] + 1) >> 1;
+                const int end = (line.tickEnds[static_cast<size_t> (i)] - chunk.firstOutput[l] + 1) >> 1;
                 const bool ticked = end != previousEnd[l];
                 previousEnd[l] = end;
                 const double* sum = line.outputSums.data() + i * stride;
@@ -824,17 +687,25 @@ struct BbdChunkRunner
 
         for (size_t l = 0; l < numLines; ++l)
         {
-            auto& line = *lines[l];
-            line.clockPhase = clocks[l].phase;
-            line.tickCount = static_cast<int> (static_cast<unsigned> (line.tickCount) + static_cast<unsigned> (numTicks[l]));
-            line.lastBucket = lastBucket[l];
-            inputState.store (line.inputState);
-            outputState[l].store (line.outputState);
-            SplitState<Lanes> { sumRe[l], sumIm[l] }.store (line.outputAccum);
+            outputState[l].store (lines[l]->outputState);
+            SplitState<Lanes> { sumRe[l], sumIm[l] }.store (lines[l]->outputAccum);
+        }
+    }
 
-            // The latest ringSize buckets of the history, back into the ring.
-            const auto w = (line.writeIndex + static_cast<unsigned> (numInputTicks[l])) % ringSize;
-            const float* latest = line.bucketHistory.data() + numInputTicks[l];
+    // The clocks' and the input filter's state kept, and the latest ringSize
+    // buckets of each history back into its ring.
+    [[gnu::always_inline]] static inline void finishChunk (BbdLine* const* lines, const Chunk& chunk) noexcept
+    {
+        for (size_t l = 0; l < numLines; ++l)
+        {
+            auto& line = *lines[l];
+            line.clockPhase = chunk.phaseAtEnd[l];
+            line.tickCount = static_cast<int> (static_cast<unsigned> (line.tickCount) + static_cast<unsigned> (chunk.numTicks[l]));
+            line.lastBucket = chunk.lastBucket[l];
+            chunk.inputState.store (line.inputState);
+
+            const auto w = (line.writeIndex + static_cast<unsigned> (chunk.numInputTicks[l])) % ringSize;
+            const float* latest = line.bucketHistory.data() + chunk.numInputTicks[l];
             const auto split = static_cast<std::ptrdiff_t> (ringSize - w);
             float* ring = line.buckets.data();
             std::copy (latest, latest + split, ring + w);
@@ -865,14 +736,14 @@ namespace
 {
 // One build of the block loops per register width.
 template <size_t numLines>
-__attribute__ ((target ("avx512f"))) void runChunksAvx512 (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
+KELVRA_AVX512_BUILD void runChunksAvx512 (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
                                                             float* const (&outputs)[numLines], int count) noexcept
 {
     BbdChunkRunner<numLines, 8>::runChunks (lines, input, ratios, outputs, count);
 }
 
 template <size_t numLines>
-__attribute__ ((target ("avx2"))) void runChunksAvx2 (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
+KELVRA_AVX2_BUILD void runChunksAvx2 (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
                                                        float* const (&outputs)[numLines], int count) noexcept
 {
     BbdChunkRunner<numLines, 4>::runChunks (lines, input, ratios, outputs, count);
@@ -905,7 +776,7 @@ void BbdLine::processBlock (const float* input, const float* clockRatios, float*
         return;
     }
 
-#if KELVRA_BLOCK_LOOPS
+#if KELVRA_WIDE_BUILDS
     // The chunks blend both kinds of tick alike, which needs tables of one size.
     if (inputCoefs->steps == outputCoefs->steps)
     {
@@ -924,7 +795,7 @@ void BbdLine::processBlock (const float* input, const float* clockRatios, float*
 void BbdLine::processPair (BbdLine& first, BbdLine& second, const float* input, const float* firstRatios,
                            const float* secondRatios, float* firstOutput, float* secondOutput, int count) noexcept
 {
-#if KELVRA_BLOCK_LOOPS
+#if KELVRA_WIDE_BUILDS
     const bool sharedInput = &first != &second && first.inputCoefs != nullptr && first.outputCoefs != nullptr
                              && second.outputCoefs != nullptr && first.inputCoefs == second.inputCoefs
                              && first.inputCoefs->steps == first.outputCoefs->steps

@@ -124,7 +124,7 @@ public:
     // The delay is 2 x 256 ticks, so D seconds need clockRatio = 512 / (D x fs).
     float process (float input, float clockRatio) noexcept;
 
-    // `process` on each sample in turn, bit for bit. On processors with AVX-512F
+    // `process` on each sample in turn, bit for bit. On processors with AVX-512
     // or AVX2 the ticks of up to blockChunk samples at a time run in flat vector
     // loops.
     void processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept;
@@ -137,7 +137,7 @@ public:
 
     static constexpr int blockChunk = 128;
 
-    // The block loops in use, by doubles per register: 8 (AVX-512F), 4 (AVX2) or
+    // The block loops in use, by doubles per register: 8 (AVX-512), 4 (AVX2) or
     // 0 (`process` per sample), the widest the processor runs unless selected.
     static int blockLoopWidth() noexcept;
     // Selects the block loops of a width for every line (for tests); false, and

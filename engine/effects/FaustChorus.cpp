@@ -1,6 +1,6 @@
 #include "engine/effects/FaustChorus.h"
 
-#include "engine/InstructionSetBuilds.h"
+#include "engine/simd/InstructionSetBuilds.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,10 +189,7 @@ void faustChorus::declare (float* zone, const char* key, const char*)
 std::unique_ptr<faustChorus> createFaustChorus()
 {
     auto chorus = std::make_unique<faustChorus>();
-    chorus->rate = 0.513f;
-    chorus->depth = 3.61f;
-    chorus->baseDelay = 1.54f;
-    chorus->phase = 180.0f;
+    chorus->applySettings (quor::chorusTypes[0]);
     faustChorusImpl::classInit (44100);
     chorus->instanceConstants (44100);
     chorus->instanceClear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/effects/BbdLine.h"
+#include "engine/effects/ChorusTypes.h"
 
 #include <memory>
 
@@ -42,11 +43,20 @@ public:
 
     static void classInit (int sampleRate);
 
-    // Settings, smoothed by compute with a 0.1 s time constant.
-    float rate = 0.513f;      // LFO rate, Hz
-    float depth = 3.61f;      // sweep above the base delay, ms
-    float baseDelay = 1.54f;  // delay at the LFO's minimum, ms
-    float phase = 180.0f;     // right-side LFO inversion, degrees (0 = same as left)
+    // Settings (see ChorusSettings), smoothed by compute with a 0.1 s time
+    // constant; type "I" at first.
+    float rate = quor::chorusTypes[0].rate;
+    float depth = quor::chorusTypes[0].depth;
+    float baseDelay = quor::chorusTypes[0].baseDelay;
+    float phase = quor::chorusTypes[0].phase;
+
+    void applySettings (const quor::ChorusSettings& settings) noexcept
+    {
+        rate = settings.rate;
+        depth = settings.depth;
+        baseDelay = settings.baseDelay;
+        phase = settings.phase;
+    }
 
 protected:
     // The delay lines that compute drives; without them the chorus gives only

@@ -1,7 +1,9 @@
 #include "engine/effects/FdnReverb.h"
 
-#include "engine/InstructionSetBuilds.h"
-#include "engine/effects/BlockLoopChoice.h"
+#include "engine/simd/InstructionSetBuilds.h"
+#include "engine/effects/RingIndex.h"
+#include "engine/simd/BlockLoopChoice.h"
+#include "engine/simd/InstructionSets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,9 +45,10 @@ int nextPrime (int n)
     return n;
 }
 
+// Levels at or below -100 dB give silence.
 float decibelsToGain (float dB)
 {
-    return dB <= -100.0f ? 0.0f : std::pow (10.0f, dB * 0.05f);
+    return juce::Decibels::decibelsToGain (dB, -100.0f);
 }
 
 // Written once for a float or for lanes of floats; the selects choose between
@@ -88,9 +91,9 @@ struct Neighbours
 
 inline Neighbours neighboursAt (const float* data, int size, int i) noexcept
 {
-    const int im1 = i == 0 ? size - 1 : i - 1;
-    const int i1 = i + 1 == size ? 0 : i + 1;
-    const int i2 = i1 + 1 == size ? 0 : i1 + 1;
+    const int im1 = ring::previous (i, size);
+    const int i1 = ring::next (i, size);
+    const int i2 = ring::next (i1, size);
     return { data[im1], data[i], data[i1], data[i2] };
 }
 
@@ -139,7 +142,7 @@ constexpr int runsIn (int count) noexcept { return (count + lanes::widthOf<V> - 
 template <typename V>
 KELVRA_LANE_INLINE lanes::IntOf<V> laneNumbers() noexcept
 {
-    lanes::IntOf<V> numbers;
+    lanes::IntOf<V> numbers {};
     for (int k = 0; k < lanes::widthOf<V>; ++k)
         numbers[k] = k;
     return numbers;
@@ -163,7 +166,7 @@ KELVRA_LANE_INLINE void cubicReads (const float* data, int size, const float* po
         const V fraction = r - lanes::toFloat<V> (index);
 
         const int base = index[0];
-        V ym1, y0, y1, y2;
+        V ym1 {}, y0 {}, y1 {}, y2 {};
         if (base >= 1 && base + width + 1 < size && lanes::allTrue (index == base + steps))
         {
             ym1 = lanes::load<V> (data + base - 1);
@@ -207,7 +210,22 @@ inline int writeRun (std::vector<float>& ring, int start, const float* values, i
     const int first = std::min (count, size - start);
     copyFloats (ring.data() + start, values, first);
     copyFloats (ring.data(), values + first, count - first);
-    return start + count < size ? start + count : start + count - size;
+    return ring::ahead (start, count, size);
+}
+
+// The all-pass step on its delayed sample and input: what goes into the delay
+// (g d + x) and what comes out (d - g (g d + x)); for a float or for lanes.
+template <typename T>
+struct AllpassStep
+{
+    T fed, out;
+};
+
+template <typename T>
+KELVRA_LANE_INLINE AllpassStep<T> allpassStep (float g, T delayed, T input) noexcept
+{
+    const T v = g * delayed + input;
+    return { v, delayed - g * v };
 }
 
 // The all-pass's read offset behind its write position: base delay plus the
@@ -306,12 +324,10 @@ float ModulatedAllpass::readDelayed (float phaseOffset) noexcept
 
 float ModulatedAllpass::feed (float delayed, float input) noexcept
 {
-    const float v = feedback * delayed + input;
-    buffer[static_cast<size_t> (writePos)] = v;
-    if (++writePos == static_cast<int> (buffer.size()))
-        writePos = 0;
-
-    return delayed - feedback * v;
+    const auto step = allpassStep (feedback, delayed, input);
+    buffer[static_cast<size_t> (writePos)] = step.fed;
+    writePos = ring::next (writePos, static_cast<int> (buffer.size()));
+    return step.out;
 }
 
 //==============================================================================
@@ -368,13 +384,11 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::AllpassLanes<N>::read (float* delayed)
 template <size_t N>
 KELVRA_INLINE_INTO_CLONES float FdnReverb::AllpassLanes<N>::feed (size_t i, float delayed, float input) noexcept
 {
-    const float v = feedback[i] * delayed + input;
+    const auto step = allpassStep (feedback[i], delayed, input);
     auto& b = buffers[i];
-    b[static_cast<size_t> (writePos[i])] = v;
-    if (++writePos[i] == static_cast<int> (b.size()))
-        writePos[i] = 0;
-
-    return delayed - feedback[i] * v;
+    b[static_cast<size_t> (writePos[i])] = step.fed;
+    writePos[i] = ring::next (writePos[i], static_cast<int> (b.size()));
+    return step.out;
 }
 
 template <size_t N>
@@ -386,15 +400,15 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::AllpassLanes<N>::tick (const float* in
     float v[N];
     for (size_t i = 0; i < N; ++i)
     {
-        v[i] = feedback[i] * d[i] + input[i];
-        output[i] = d[i] - feedback[i] * v[i];
+        const auto step = allpassStep (feedback[i], d[i], input[i]);
+        v[i] = step.fed;
+        output[i] = step.out;
     }
 
     for (size_t i = 0; i < N; ++i)
     {
         buffers[i][static_cast<size_t> (writePos[i])] = v[i];
-        if (++writePos[i] == static_cast<int> (buffers[i].size()))
-            writePos[i] = 0;
+        writePos[i] = ring::next (writePos[i], static_cast<int> (buffers[i].size()));
     }
 }
 
@@ -410,10 +424,9 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::AllpassLanes<N>::processLane (size_t i
     const float g = feedback[i];
     for (int n = 0; n < runsIn<V> (count) * lanes::widthOf<V>; n += lanes::widthOf<V>)
     {
-        const V d = lanes::load<V> (delayed + n);
-        const V v = g * d + lanes::load<V> (input + n);
-        lanes::store (fed + n, v);
-        lanes::store (output + n, d - g * v);
+        const auto step = allpassStep (g, lanes::load<V> (delayed + n), lanes::load<V> (input + n));
+        lanes::store (fed + n, step.fed);
+        lanes::store (output + n, step.out);
     }
     writePos[i] = writeRun (b, writePos[i], fed, count);
 }
@@ -591,12 +604,8 @@ KELVRA_INLINE_INTO_CLONES float FdnReverb::outputChain (float tapSum) noexcept
     {
         const int size = static_cast<int> (preDelay.size());
         preDelay[static_cast<size_t> (preDelayWritePos)] = o;
-        int readPos = preDelayWritePos - preDelaySamples;
-        if (readPos < 0)
-            readPos += size;
-        o = preDelay[static_cast<size_t> (readPos)];
-        if (++preDelayWritePos == size)
-            preDelayWritePos = 0;
+        o = preDelay[static_cast<size_t> (ring::behind (preDelayWritePos, preDelaySamples, size))];
+        preDelayWritePos = ring::next (preDelayWritePos, size);
     }
 
     o = highPass.processSample (0, o);
@@ -659,8 +668,7 @@ KELVRA_AVX2_CLONES FdnReverb::Output FdnReverb::process (float input) noexcept
     {
         auto& line = lines[i];
         line[static_cast<size_t> (lineWriteIndex[i])] = written[i];
-        if (++lineWriteIndex[i] == static_cast<int> (line.size()))
-            lineWriteIndex[i] = 0;
+        lineWriteIndex[i] = ring::next (lineWriteIndex[i], static_cast<int> (line.size()));
     }
 
     return { outputChain (sum), dry * gIn, gOut };
@@ -771,10 +779,7 @@ struct FdnReverb::LineSweep
 template <typename V>
 KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, float* wet, int count) noexcept
 {
-    constexpr int run = lanes::widthOf<V>;
     auto& s = scratch;
-    const int padded = runsIn<V> (count) * run;
-
     for (int n = 0; n < count; ++n)
     {
         s.gainedInput[n] = inputGain.getNextValue() * input[n];
@@ -782,10 +787,56 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
         dryRamp.getNextValue();
     }
 
-    // Every swept read position of the chunk first, as they need nothing of
-    // the signal: the input diffusers', the lines' and the line all-passes'.
-    // Their LFO chains run side by side: the lines (and their all-passes) fill
-    // one lane group or two, the four input diffusers the lanes after the last line.
+    sweepReadPositions<V> (count);
+
+    // The input diffusers in series, each over the whole chunk.
+    const float* diffuserInput = s.gainedInput;
+    for (size_t i = 0; i < static_cast<size_t> (numInputDiffusers); ++i)
+    {
+        inputDiffusers.template processLane<V> (i, s.diffuserPositions[i], diffuserInput, s.diffused, count);
+        diffuserInput = s.diffused;
+    }
+
+    // The modulated line reads; lineOut keeps the latest, as `process` leaves it.
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        cubicReads<V> (lines[i].data(), static_cast<int> (lines[i].size()), s.linePositions[i], s.lineOut[i], count);
+        lineOut[i] = s.lineOut[i][count - 1];
+    }
+
+    sumTapsAndReflect<V> (count);
+
+    // The recursive sections, sample by sample: the loss filters beside the
+    // output chain, which needs nothing of them.
+    for (int n = 0; n < count; ++n)
+    {
+        float filtered[lineCount];
+        lossFilters.process (s.reflected[n], filtered);
+        for (size_t i = 0; i < lineCount; ++i)
+            s.lineIn[i][n] = filtered[i] + s.diffused[n];
+
+        wet[n] = outputChain (s.tapSum[n]);
+    }
+
+    // The line all-passes, and their results into the lines.
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        lineAllpasses.template processLane<V> (i, s.allpassPositions[i], s.lineIn[i], s.written, count);
+        lineWriteIndex[i] = writeRun (lines[i], lineWriteIndex[i], s.written, count);
+    }
+}
+
+// Every swept read position of the chunk, as they need nothing of the signal:
+// the input diffusers', the lines' and the line all-passes'. Their LFO chains
+// run side by side: the lines (and their all-passes) fill one lane group or
+// two, the four input diffusers the lanes after the last line.
+template <typename V>
+KELVRA_INLINE_INTO_CLONES void FdnReverb::sweepReadPositions (int count) noexcept
+{
+    constexpr int run = lanes::widthOf<V>;
+    auto& s = scratch;
+    const int padded = runsIn<V> (count) * run;
+
     constexpr auto lanesPerGroup = static_cast<size_t> (run);
     constexpr bool twoGroups = lineCount > lanesPerGroup;
     constexpr size_t high = twoGroups ? lanesPerGroup : 0, highLanes = lineCount - high;
@@ -844,23 +895,18 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
         lfoPhase1[k] = low ? lineSweepLow.phaseAtEnd1[lane] : lineSweepHigh.phaseAtEnd1[lane];
         lfoPhase2[k] = low ? lineSweepLow.phaseAtEnd2[lane] : lineSweepHigh.phaseAtEnd2[lane];
     }
+}
 
-    // The input diffusers in series, each over the whole chunk.
-    const float* diffuserInput = s.gainedInput;
-    for (size_t i = 0; i < static_cast<size_t> (numInputDiffusers); ++i)
-    {
-        inputDiffusers.template processLane<V> (i, s.diffuserPositions[i], diffuserInput, s.diffused, count);
-        diffuserInput = s.diffused;
-    }
+// Output taps and the Householder reflection of the lines' outputs, summed in
+// line order; the reflection turned from rows by line into rows by sample.
+template <typename V>
+KELVRA_INLINE_INTO_CLONES void FdnReverb::sumTapsAndReflect (int count) noexcept
+{
+    constexpr int run = lanes::widthOf<V>;
+    constexpr auto lanesPerGroup = static_cast<size_t> (run);
+    auto& s = scratch;
+    const int padded = runsIn<V> (count) * run;
 
-    // The modulated line reads; lineOut keeps the latest, as `process` leaves it.
-    for (size_t i = 0; i < lineCount; ++i)
-    {
-        cubicReads<V> (lines[i].data(), static_cast<int> (lines[i].size()), s.linePositions[i], s.lineOut[i], count);
-        lineOut[i] = s.lineOut[i][count - 1];
-    }
-
-    // Output taps and the Householder reflection, summed in line order.
     for (int n = 0; n < padded; n += run)
     {
         V tapSum {}, lineSum {};
@@ -872,7 +918,7 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
         }
         lanes::store (s.tapSum + n, tapSum);
 
-        // Turned from rows by line into rows by sample, a lane group of lines at a time.
+        // A lane group of lines at a time.
         const V mean = lineSum / 6.0f;
         for (size_t first = 0; first < lineCount; first += lanesPerGroup)
         {
@@ -884,25 +930,6 @@ KELVRA_INLINE_INTO_CLONES void FdnReverb::processChunk (const float* input, floa
                 lanes::store (s.reflected[static_cast<size_t> (n) + j] + first, block[j]);
         }
     }
-
-    // The recursive sections, sample by sample: the loss filters beside the
-    // output chain, which needs nothing of them.
-    for (int n = 0; n < count; ++n)
-    {
-        float filtered[lineCount];
-        lossFilters.process (s.reflected[n], filtered);
-        for (size_t i = 0; i < lineCount; ++i)
-            s.lineIn[i][n] = filtered[i] + s.diffused[n];
-
-        wet[n] = outputChain (s.tapSum[n]);
-    }
-
-    // The line all-passes, and their results into the lines.
-    for (size_t i = 0; i < lineCount; ++i)
-    {
-        lineAllpasses.template processLane<V> (i, s.allpassPositions[i], s.lineIn[i], s.written, count);
-        lineWriteIndex[i] = writeRun (lines[i], lineWriteIndex[i], s.written, count);
-    }
 }
 #endif
 
@@ -911,8 +938,8 @@ namespace
 // The block path's lane widths (0, the per-sample code, runs everywhere).
 bool processorRuns ([[maybe_unused]] int laneCount) noexcept
 {
-#if KELVRA_FLOAT_LANES
-    return (laneCount == 8 && lanes::areNative()) || (laneCount == 16 && lanes::sixteenAreNative());
+#if KELVRA_FLOAT_LANES && KELVRA_WIDE_BUILDS
+    return (laneCount == 8 && simd::runsAvx2()) || (laneCount == 16 && simd::runsAvx512());
 #else
     return false;
 #endif
@@ -921,18 +948,18 @@ bool processorRuns ([[maybe_unused]] int laneCount) noexcept
 BlockLoopChoice blockLanes { processorRuns, { 16, 8 } };
 } // namespace
 
-#if KELVRA_FLOAT_LANES
+#if KELVRA_FLOAT_LANES && KELVRA_WIDE_BUILDS
 // One build of the chunk loops per lane width, each for the instruction set
 // whose registers hold its lanes.
 struct FdnReverb::ChunkBuilds
 {
-    __attribute__ ((target (KELVRA_SIXTEEN_LANES_TARGET))) static void sixteen (FdnReverb& r, const float* input, float* wet, int count, int chunk) noexcept
+    KELVRA_AVX512_BUILD static void sixteen (FdnReverb& r, const float* input, float* wet, int count, int chunk) noexcept
     {
         for (int start = 0; start < count; start += chunk)
             r.processChunk<lanes::Float16> (input + start, wet + start, std::min (chunk, count - start));
     }
 
-    __attribute__ ((target ("avx2"))) static void eight (FdnReverb& r, const float* input, float* wet, int count, int chunk) noexcept
+    KELVRA_AVX2_BUILD static void eight (FdnReverb& r, const float* input, float* wet, int count, int chunk) noexcept
     {
         for (int start = 0; start < count; start += chunk)
             r.processChunk<lanes::Float8> (input + start, wet + start, std::min (chunk, count - start));
@@ -946,7 +973,7 @@ bool FdnReverb::selectBlockLaneWidth (int laneCount) noexcept { return blockLane
 
 void FdnReverb::processBlock (const float* input, float* wet, int count) noexcept
 {
-#if KELVRA_FLOAT_LANES
+#if KELVRA_FLOAT_LANES && KELVRA_WIDE_BUILDS
     const int lanesWide = blockLanes.width();
     if (! lines[0].empty() && lanesWide != 0)
     {

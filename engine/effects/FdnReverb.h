@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/effects/FloatLanes.h"
+#include "engine/simd/FloatLanes.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -203,6 +203,10 @@ private:
     float outputChain (float tapSum) noexcept;
     template <typename V>
     void processChunk (const float* input, float* wet, int count) noexcept;
+    template <typename V>
+    void sweepReadPositions (int count) noexcept;
+    template <typename V>
+    void sumTapsAndReflect (int count) noexcept;
 
     void store (std::atomic<float>& setting, float value);
     float clampCutoff (float hz) const;

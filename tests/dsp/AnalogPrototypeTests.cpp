@@ -1,4 +1,4 @@
-#include "engine/dsp/AnalogPrototypes.h"
+#include "dsp/AnalogPrototypes.h"
 
 #include <gtest/gtest.h>
 

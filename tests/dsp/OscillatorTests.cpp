@@ -1,5 +1,5 @@
-#include "engine/dsp/BLWavetable.h"
-#include "engine/dsp/Oscillator.h"
+#include "dsp/BLWavetable.h"
+#include "dsp/Oscillator.h"
 
 #include <gtest/gtest.h>
 

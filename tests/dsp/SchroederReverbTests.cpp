@@ -1,4 +1,4 @@
-#include "engine/dsp/SchroederReverb.h"
+#include "dsp/SchroederReverb.h"
 
 #include <gtest/gtest.h>
 

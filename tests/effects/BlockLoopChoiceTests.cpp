@@ -1,4 +1,4 @@
-#include "engine/effects/BlockLoopChoice.h"
+#include "engine/simd/BlockLoopChoice.h"
 #include "tests/effects/BlockLoopWidths.h"
 
 #include <gtest/gtest.h>

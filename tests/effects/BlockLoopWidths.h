@@ -7,7 +7,7 @@
 
 #include <vector>
 
-// The block loops of the delay lines (8: AVX-512F, 4: AVX2, 0: `process` per
+// The block loops of the delay lines (8: AVX-512, 4: AVX2, 0: `process` per
 // sample) and of the reverb (16: AVX-512, 8: AVX2, 0), each by its width, for
 // running a test on each that this processor runs.
 template <typename Loops>

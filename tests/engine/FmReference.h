@@ -217,7 +217,7 @@ struct SynthRig
         sound = new MSynthSound();
         synth.addSound (sound);
         for (int i = 0; i < numVoices; ++i)
-            synth.addVoice (new MSynthVoice (synth));
+            synth.addVoice (new MSynthVoice());
         synth.setCurrentPlaybackSampleRate (rate);
     }
 

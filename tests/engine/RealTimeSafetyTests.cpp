@@ -37,7 +37,9 @@ struct CountedBlock
 
 TEST (RealTimeSafety, CountingSeesAllocations)
 {
-    int* probe = nullptr;
+    // Through a volatile pointer, so that no optimiser may leave out the pair
+    // of new and delete (Clang does).
+    int* volatile probe = nullptr;
     EXPECT_EQ (AllocationCounter::during ([&probe] { probe = new int (3); }), 1);
     delete probe;
 }

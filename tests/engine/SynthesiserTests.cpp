@@ -160,6 +160,23 @@ TEST_F (SynthesiserTest, MonoReleaseOfThePlayingKeyReturnsToTheHeldOne)
     EXPECT_EQ (activeVoices(), 0);
 }
 
+TEST (Synthesiser, VoiceAddedAfterLegatoIsSetPlaysLegato)
+{
+    SynthRig rig (0);
+    rig.setMono (true);
+    rig.synth.addVoice (new MSynthVoice());
+    rig.loneCarrier();
+    rig.params().glide = 0.001f; // 48 samples
+    const auto frequency = [&rig] (int note) { return rig.sound->tuning.getFrequency (note, 440.0f); };
+
+    rig.play (events ({ on (60) }), 64);
+    rig.play (events ({ on (64) }), 1);
+    // Carried on from 60 rather than started afresh at 64.
+    EXPECT_EQ (rig.voice (0).getGlide (0).glideTarget, frequency (64));
+    EXPECT_EQ (rig.voice (0).getGlide (0).glideStepsLeft, 47);
+    EXPECT_LT (rig.voice (0).getGlide (0).glideCurrent, frequency (61));
+}
+
 TEST_F (SynthesiserTest, MonoReleaseOfAnotherKeyChangesNothing)
 {
     rig.setMono (true);

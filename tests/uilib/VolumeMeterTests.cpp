@@ -210,12 +210,12 @@ TEST (VolumeMeterHold, TheHoldIsTruncatedAndNonsenseHoldsNothing)
         meter.setLevels (&level);
         meter.timerCallback();
         level = 0.5f;
-        int red = 0;
+        int redTicks = 0;
         for (int i = 0; i < 5; ++i)
         {
             meter.timerCallback();
-            red += meter.isClipping (0) ? 1 : 0;
+            redTicks += meter.isClipping (0) ? 1 : 0;
         }
-        EXPECT_EQ (red, c.redTicksAfterFalling) << c.holdTicks;
+        EXPECT_EQ (redTicks, c.redTicksAfterFalling) << c.holdTicks;
     }
 }

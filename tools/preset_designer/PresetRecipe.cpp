@@ -40,12 +40,11 @@ bool readValue (const juce::String& token, float& value)
 
 juce::String globalId (const juce::String& key)
 {
+    // Operator 6's feedback is written without its operator prefix.
     if (key == "feedback")
         return ParameterIds::feedback;
-    for (const auto& id : { ParameterIds::mode, ParameterIds::glide, ParameterIds::drift, ParameterIds::chorusType,
-                            ParameterIds::chorusMix, ParameterIds::reverbMix, ParameterIds::reverbSize,
-                            ParameterIds::masterOut })
-        if (key == id)
+    for (const auto& id : ParameterIds::globals)
+        if (key == id && id != ParameterIds::feedback)
             return id;
     return {};
 }

@@ -19,8 +19,6 @@ public:
     // that waveform's glyph; empty for any other text.
     static juce::String waveformName (const juce::String& itemText);
 
-    fontaudio::SharedIconHelper icons;
-
 private:
     static constexpr float itemFontHeight = 20.0f;
 };

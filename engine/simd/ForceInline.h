@@ -1,0 +1,18 @@
+#pragma once
+
+// Makes a helper part of its caller, and so of whichever instruction-set build
+// the caller belongs to.
+#if defined(_MSC_VER)
+ #define KELVRA_FORCE_INLINE __forceinline
+#elif defined(__GNUC__)
+ #define KELVRA_FORCE_INLINE [[gnu::always_inline]] inline
+#else
+ #define KELVRA_FORCE_INLINE inline
+#endif
+
+// The same for a lambda, written after its parameter list.
+#if defined(__GNUC__)
+ #define KELVRA_FORCE_INLINE_LAMBDA __attribute__ ((always_inline))
+#else
+ #define KELVRA_FORCE_INLINE_LAMBDA
+#endif

@@ -1,0 +1,27 @@
+#include "engine/simd/InstructionSets.h"
+
+#include <xsimd/config/xsimd_cpuid.hpp>
+
+namespace quor::simd
+{
+namespace
+{
+struct Detected
+{
+    bool avx2, avx512;
+};
+
+const Detected& detected() noexcept
+{
+    static const Detected sets = [] {
+        const auto available = xsimd::available_architectures();
+        return Detected { available.avx2 != 0, available.avx512f != 0 && available.avx512dq != 0 && available.avx512bw != 0 };
+    }();
+    return sets;
+}
+} // namespace
+
+bool runsAvx2() noexcept { return detected().avx2; }
+
+bool runsAvx512() noexcept { return detected().avx512; }
+} // namespace quor::simd

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The sine of one cycle in 1024 steps, Q24 fixed point, shared by all voices.
+struct FmSineTable
+{
+    struct Entry
+    {
+        int32_t delta; // step to the next value
+        int32_t value;
+    };
+
+    static constexpr int size = 1024;
+
+    // Built once, by the first voice, on the message thread.
+    static void build();
+    static const std::array<Entry, size>& entries() noexcept { return table; }
+
+    // Sine of a 24-bit cycle position (the low 24 bits of phase) in Q24,
+    // interpolated over 14 bits.
+    static int32_t valueAt (uint32_t phase) noexcept
+    {
+        const auto& entry = table[(phase >> 14) & (size - 1)];
+        const auto fraction = (int32_t) (phase & 0x3FFF);
+        // |delta| < 2^17 and fraction < 2^14: the product fits in 32 bits.
+        return entry.value + ((entry.delta * fraction) >> 14);
+    }
+
+    // The same as a float.
+    static float lookup (uint32_t phase) noexcept { return (float) valueAt (phase) * (1.0f / 16777216.0f); }
+
+private:
+    static inline std::array<Entry, size> table {};
+    static inline bool built = false;
+};
