@@ -1,4 +1,4 @@
-#include "dsp/AnalogPrototypes.h"
+#include "engine/dsp/AnalogPrototypes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "dsp/Delay.h"
-#include "dsp/DelayEffect.h"
-#include "dsp/DuckingDelay.h"
-#include "dsp/ModulatedDelay.h"
+#include "engine/dsp/Delay.h"
+#include "engine/dsp/DelayEffect.h"
+#include "engine/dsp/DuckingDelay.h"
+#include "engine/dsp/ModulatedDelay.h"
 
 #include <gtest/gtest.h>
 

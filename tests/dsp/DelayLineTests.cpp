@@ -1,5 +1,5 @@
-#include "dsp/Delay.h"
-#include "dsp/RingBuffer.h"
+#include "engine/dsp/Delay.h"
+#include "engine/dsp/RingBuffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "dsp/Compressor.h"
-#include "dsp/EnvelopeFollower.h"
-#include "dsp/FilterBankLR.h"
-#include "dsp/MultiBandCompressor.h"
+#include "engine/dsp/Compressor.h"
+#include "engine/dsp/EnvelopeFollower.h"
+#include "engine/dsp/FilterBankLR.h"
+#include "engine/dsp/MultiBandCompressor.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "dsp/Biquad.h"
-#include "dsp/ProcessorArray.h"
-#include "dsp/ZVAFilter.h"
+#include "engine/dsp/Biquad.h"
+#include "engine/dsp/ProcessorArray.h"
+#include "engine/dsp/ZVAFilter.h"
 
 #include <gtest/gtest.h>
 

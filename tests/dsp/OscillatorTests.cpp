@@ -1,5 +1,5 @@
-#include "dsp/BLWavetable.h"
-#include "dsp/Oscillator.h"
+#include "engine/dsp/BLWavetable.h"
+#include "engine/dsp/Oscillator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ValueChecks.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "dsp/BLWavetable.h"
+#include "engine/dsp/BLWavetable.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "dsp/ModulatedDelay.h"
-#include "dsp/ValueChecks.h"
+#include "engine/dsp/ModulatedDelay.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>

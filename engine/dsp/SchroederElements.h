@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/Delay.h"
-#include "dsp/ZVAFilter.h"
+#include "engine/dsp/Delay.h"
+#include "engine/dsp/ZVAFilter.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Biquad.h"
+#include "engine/dsp/Biquad.h"
 
 #include <cstddef>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/Complex.h"
+#include "engine/dsp/Complex.h"
 
 #include <cstddef>
 #include <functional>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/Delay.h"
-#include "dsp/ProcessorArray.h"
+#include "engine/dsp/Delay.h"
+#include "engine/dsp/ProcessorArray.h"
 
 #include <initializer_list>
 #include <vector>

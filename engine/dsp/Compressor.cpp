@@ -1,6 +1,6 @@
-#include "dsp/Compressor.h"
-#include "dsp/EnvelopeFollower.h"
-#include "dsp/ValueChecks.h"
+#include "engine/dsp/Compressor.h"
+#include "engine/dsp/EnvelopeFollower.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "dsp/DuckingDelay.h"
-#include "dsp/ValueChecks.h"
+#include "engine/dsp/DuckingDelay.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>

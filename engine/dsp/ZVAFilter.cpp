@@ -1,5 +1,5 @@
-#include "dsp/ZVAFilter.h"
-#include "dsp/ValueChecks.h"
+#include "engine/dsp/ZVAFilter.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <numbers>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/ProcessorArray.h"
-#include "dsp/RingBuffer.h"
-#include "dsp/ZVAFilter.h"
+#include "engine/dsp/ProcessorArray.h"
+#include "engine/dsp/RingBuffer.h"
+#include "engine/dsp/ZVAFilter.h"
 
 #include <cstddef>
 #include <vector>

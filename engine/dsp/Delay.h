@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/MonoProcessor.h"
-#include "dsp/RingBuffer.h"
+#include "engine/dsp/MonoProcessor.h"
+#include "engine/dsp/RingBuffer.h"
 
 namespace quor
 {

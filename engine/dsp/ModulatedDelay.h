@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/ProcessorArray.h"
-#include "dsp/RingBuffer.h"
+#include "engine/dsp/ProcessorArray.h"
+#include "engine/dsp/RingBuffer.h"
 
 #include <cstddef>
 

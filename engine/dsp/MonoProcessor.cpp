@@ -1,4 +1,4 @@
-#include "dsp/MonoProcessor.h"
+#include "engine/dsp/MonoProcessor.h"
 
 namespace quor
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dsp/Compressor.h"
-#include "dsp/FilterBankLR.h"
-#include "dsp/ProcessorArray.h"
+#include "engine/dsp/Compressor.h"
+#include "engine/dsp/FilterBankLR.h"
+#include "engine/dsp/ProcessorArray.h"
 
 #include <initializer_list>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "dsp/MultiBandCompressor.h"
+#include "engine/dsp/MultiBandCompressor.h"
 
 namespace quor
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/MonoProcessor.h"
+#include "engine/dsp/MonoProcessor.h"
 
 #include <cmath>
 

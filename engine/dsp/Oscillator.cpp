@@ -1,5 +1,5 @@
-#include "dsp/Oscillator.h"
-#include "dsp/ValueChecks.h"
+#include "engine/dsp/Oscillator.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "dsp/ProcessorArray.h"
-#include "dsp/ValueChecks.h"
-#include "dsp/RingBuffer.h"
-#include "dsp/SchroederElements.h"
+#include "engine/dsp/ProcessorArray.h"
+#include "engine/dsp/ValueChecks.h"
+#include "engine/dsp/RingBuffer.h"
+#include "engine/dsp/SchroederElements.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/Generator.h"
-#include "dsp/BLWavetable.h"
+#include "engine/dsp/BLWavetable.h"
 
 namespace quor
 {

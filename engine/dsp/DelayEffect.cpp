@@ -1,5 +1,5 @@
-#include "dsp/DelayEffect.h"
-#include "dsp/ValueChecks.h"
+#include "engine/dsp/DelayEffect.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "dsp/SchroederElements.h"
+#include "engine/dsp/SchroederElements.h"
 
 namespace quor
 {

@@ -1,5 +1,5 @@
-#include "dsp/AnalogPrototypes.h"
-#include "dsp/ValueChecks.h"
+#include "engine/dsp/AnalogPrototypes.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
-#include "dsp/Delay.h"
-#include "dsp/ValueChecks.h"
+#include "engine/dsp/Delay.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <cmath>
 

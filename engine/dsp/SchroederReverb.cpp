@@ -1,4 +1,4 @@
-#include "dsp/SchroederReverb.h"
+#include "engine/dsp/SchroederReverb.h"
 
 namespace quor
 {

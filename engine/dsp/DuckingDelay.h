@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/DelayEffect.h"
-#include "dsp/EnvelopeFollower.h"
+#include "engine/dsp/DelayEffect.h"
+#include "engine/dsp/EnvelopeFollower.h"
 
 namespace quor
 {

@@ -1,5 +1,5 @@
-#include "dsp/FilterBankLR.h"
-#include "dsp/ValueChecks.h"
+#include "engine/dsp/FilterBankLR.h"
+#include "engine/dsp/ValueChecks.h"
 
 #include <algorithm>
 #include <cmath>
