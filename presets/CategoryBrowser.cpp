@@ -8,17 +8,13 @@ namespace quor
 {
 namespace
 {
-const juce::Colour boxColour { 0xFF1E252B };
 const juce::Colour columnColour { 0xFF252D33 };
-const juce::Colour dividerColour { 0xFF2D363E };
 const juce::Colour titleColour = Palette::text;
 const juce::Colour selectedColour = Palette::accent;
 const juce::Colour selectedTextColour { 0xFFFFFFFF };
 const juce::Colour categoryTextColour { 0xFF8A9199 };
-const juce::Colour presetColour { 0xFF2D363E };
+const juce::Colour presetColour = Palette::panel;
 const juce::Colour presetTextColour = Palette::text;
-
-const juce::String allCategory { "All" };
 
 void setColours (juce::TextButton& button, bool selected, juce::Colour normal, juce::Colour normalText)
 {
@@ -140,7 +136,7 @@ void CategoryBrowser::open()
     grabKeyboardFocus();
 
     const auto filter = presetManager.getCategoryFilter();
-    currentCategory = filter.isNotEmpty() ? filter : allCategory;
+    currentCategory = filter.isNotEmpty() ? filter : PresetCategories::all;
 
     rebuildCategoryButtons();
     resized();
@@ -237,7 +233,7 @@ void CategoryBrowser::paint (juce::Graphics& g)
     g.setColour (columnColour);
     g.fillPath (column);
 
-    g.setColour (dividerColour);
+    g.setColour (lineColourOfCategories);
     g.drawVerticalLine (panelBounds.getX() + categoryWidth, box.getY(), box.getBottom());
 
     const auto pad = juce::roundToInt (12.0f * scale);
@@ -288,7 +284,7 @@ juce::StringArray CategoryBrowser::presetsShown() const
 {
     const auto list = presetManager.getAllPresets();
     const auto defaultName = presetManager.getDefaultPresetName();
-    const auto showAll = currentCategory == allCategory;
+    const auto showAll = currentCategory == PresetCategories::all;
 
     juce::StringArray shown;
     for (const auto& name : list)
@@ -399,7 +395,7 @@ bool CategoryBrowser::keyPressed (const juce::KeyPress& key)
         presetManager.loadNextPreset();
 
     const auto filter = presetManager.getCategoryFilter();
-    selectCategory (filter.isNotEmpty() ? filter : allCategory);
+    selectCategory (filter.isNotEmpty() ? filter : PresetCategories::all);
     return true;
 }
 } // namespace quor

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "presets/PresetCategories.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -63,10 +65,15 @@ private:
     juce::String getPresetDisplayName (const juce::String& listName) const;
 
     PresetManager& presetManager;
-    GridButtonLookAndFeel gridLookAndFeel { juce::Colour (0xFF1E252B) };
-    GridButtonLookAndFeel categoryLookAndFeel { juce::Colour (0xFF2D363E) };
+    // The box behind everything, which is also the grid's line colour, and the
+    // lines between the categories (the panel colour).
+    static inline const juce::Colour boxColour { 0xFF1E252B };
+    static inline const juce::Colour lineColourOfCategories { 0xFF2D363E };
+
+    GridButtonLookAndFeel gridLookAndFeel { boxColour };
+    GridButtonLookAndFeel categoryLookAndFeel { lineColourOfCategories };
     juce::Rectangle<int> anchorBounds;
-    juce::String currentCategory { "All" };
+    juce::String currentCategory { PresetCategories::all };
     float scale = 1.0f;
     int categoryWidth = 120;
     int headerHeight = 40;

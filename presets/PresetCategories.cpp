@@ -8,7 +8,7 @@ namespace PresetCategories
 {
 juce::StringArray list()
 {
-    return { "All", "Bass", "Pad", "Lead", "Keys", "Pluck", "Bell", "Percussion", "Other" };
+    return { all, "Bass", "Pad", "Lead", "Keys", "Pluck", "Bell", "Percussion", "Other" };
 }
 
 juce::String categoryFor (const juce::String& listName)

@@ -1,6 +1,7 @@
 #include "presets/PresetManager.h"
 
 #include "engine/ParameterStateCheck.h"
+#include "presets/PresetCategories.h"
 #include "resources/BinaryData.h"
 
 #include <algorithm>
@@ -217,7 +218,7 @@ void PresetManager::setCategories (const juce::StringArray& categoryList,
 
     navigationCategories.clear();
     for (const auto& category : categories)
-        if (category != "All")
+        if (category != PresetCategories::all)
             navigationCategories.add (category);
 }
 
@@ -226,7 +227,7 @@ juce::String PresetManager::getCategoryFilter() const { return categoryFilter; }
 
 void PresetManager::setCategoryFilter (const juce::String& category)
 {
-    categoryFilter = category == "All" ? juce::String() : category;
+    categoryFilter = category == PresetCategories::all ? juce::String() : category;
 }
 
 juce::StringArray PresetManager::getPresetsInCategory (const juce::String& category) const

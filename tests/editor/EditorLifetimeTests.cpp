@@ -46,9 +46,7 @@ TEST (EditorFocus, KeyboardTakesTheFocus400MsAfterOpening)
     EXPECT_TRUE (open.editor->isTimerRunning (KelvraAudioProcessorEditor::focusTimer));
     EXPECT_EQ (open.editor->getTimerInterval (KelvraAudioProcessorEditor::focusTimer), 400);
 
-    for (int waited = 0; waited < 3000 && ! keyboard.hasKeyboardFocus (false); waited += 50)
-        UiTest::runMessagesFor (50);
-    EXPECT_TRUE (keyboard.hasKeyboardFocus (false));
+    EXPECT_TRUE (UiTest::pumpUntil ([&] { return keyboard.hasKeyboardFocus (false); }, 3000));
     EXPECT_FALSE (open.editor->isTimerRunning (KelvraAudioProcessorEditor::focusTimer)) << "once only";
     EXPECT_FALSE (open.editor->getWantsKeyboardFocus());
     EXPECT_FALSE (open.editor->modSliders[0].getWantsKeyboardFocus());
@@ -70,9 +68,7 @@ TEST (EditorFocus, ComputerKeysPlayTheOnScreenKeyboard)
     EditorOnScreen open;
     constexpr int octave = 5;   // 'a' plays C5, note 60
     open.editor->keyboardComponent.setKeyPressBaseOctave (octave);
-    for (int waited = 0; waited < 3000 && ! open.editor->keyboardComponent.hasKeyboardFocus (false); waited += 50)
-        UiTest::runMessagesFor (50);
-    ASSERT_TRUE (open.editor->keyboardComponent.hasKeyboardFocus (false));
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return open.editor->keyboardComponent.hasKeyboardFocus (false); }, 3000));
 
     const auto window = (unsigned long) (juce::pointer_sized_int) open.editor->getWindowHandle();
     const auto command = "xdotool keydown --window " + juce::String (window) + " a";

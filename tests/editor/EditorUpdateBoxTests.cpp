@@ -12,13 +12,6 @@ struct ScopedServiceAddress
     ~ScopedServiceAddress() { KelvraAudioProcessorEditor::updateServiceAddress = previous; }
     const juce::String previous = KelvraAudioProcessorEditor::updateServiceAddress;
 };
-
-bool waitUntil (const std::function<bool()>& condition)
-{
-    for (int waited = 0; waited < 10000 && ! condition(); waited += 50)
-        UiTest::runMessagesFor (50);
-    return condition();
-}
 } // namespace
 
 TEST (EditorUpdateBox, ANewerVersionShowsTheBoxInTheEditor)
@@ -29,7 +22,7 @@ TEST (EditorUpdateBox, ANewerVersionShowsTheBoxInTheEditor)
 
     EditorTest::OpenEditor open;
     auto& box = open.editor->updateChecker;
-    ASSERT_TRUE (waitUntil ([&] { return box.isVisible(); }));
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return box.isVisible(); }, 10000));
     EXPECT_EQ (box.getBounds(), juce::Rectangle<int> (10, 595, 200, 60));
     auto* download = dynamic_cast<juce::TextButton*> (box.getButton (1));
     ASSERT_NE (download, nullptr);

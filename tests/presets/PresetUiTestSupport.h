@@ -13,22 +13,10 @@
 
 namespace PresetUi
 {
-// Handles pending messages until the condition holds or the time is up; returns the condition.
-template <typename Condition>
-bool pumpUntil (Condition condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    return condition();
-}
+using UiTest::pumpUntil;
 
 // All text in the embedded Lato, so pictures are the same on every machine.
-inline void useEmbeddedFont()
-{
-    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (InterfaceFonts::latoRegular());
-}
+inline void useEmbeddedFont() { UiTest::useLatoEverywhere(); }
 
 // Every component of type T below root, in depth-first order.
 template <typename T>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/looks/CustomLAF.h"
+#include "ui/looks/InterfaceFonts.h"
 
 #include <functional>
 
@@ -12,13 +13,36 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace UiTest
 {
+// Delivers messages, timers and window events until the condition holds or the
+// time is up; returns the condition.
+template <typename Condition>
+bool pumpUntil (Condition condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    return condition();
+}
+
 // Delivers messages, timers and window events for this long.
 inline void runMessagesFor (int milliseconds)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
+    pumpUntil ([] { return false; }, milliseconds);
+}
+
+// Runs every message posted to the message thread so far.
+inline void deliverPendingMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue (true))
+    {
+    }
+}
+
+// All text in the embedded Lato, for components drawn without our looks.
+inline void useLatoEverywhere()
+{
+    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (InterfaceFonts::latoRegular());
 }
 
 // Makes a look the process default for a test's life, as the editor does, and

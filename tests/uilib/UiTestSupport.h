@@ -1,40 +1,17 @@
 #pragma once
 
-#include "resources/BinaryData.h"
+#include "tests/ui/UiTestSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
-namespace juce
-{
-// JUCE's own dispatcher of the platform message queue (defined in juce_events).
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace uitest
 {
-inline juce::Typeface::Ptr lato()
-{
-    static const auto typeface = juce::Typeface::createSystemTypefaceFor (
-        BinaryData::Lato_ttf, static_cast<size_t> (BinaryData::Lato_ttfSize));
-    return typeface;
-}
-
-// All text in the pictures is drawn in the embedded Lato.
-inline void useLatoEverywhere()
-{
-    juce::LookAndFeel::getDefaultLookAndFeel().setDefaultSansSerifTypeface (lato());
-}
-
-// Runs every message posted to the message thread so far.
-inline void deliverPendingMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue (true))
-    {
-    }
-}
+inline juce::Typeface::Ptr lato() { return InterfaceFonts::latoRegular(); }
+using UiTest::deliverPendingMessages;
+using UiTest::useLatoEverywhere;
 
 // A mouse event on component c at (x, y) with the left button held.
 inline juce::MouseEvent mouseAt (juce::Component& c, float x, float y, int clicks = 1)
@@ -53,10 +30,7 @@ struct HeldMouseButton
     ~HeldMouseButton() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys(); }
 };
 
-inline juce::Image snapshot (juce::Component& c)
-{
-    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
-}
+inline juce::Image snapshot (juce::Component& c) { return UiTest::render (c); }
 
 // A processor holding a parameter state, for binding controls to real parameters.
 class TestProcessor : public juce::AudioProcessor

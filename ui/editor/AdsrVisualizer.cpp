@@ -61,29 +61,24 @@ AdsrVisualizer::Metrics AdsrVisualizer::metrics() const
     return { unit, 6.0f * unit, juce::jmax (width - 12.0f * unit, 0.0f), juce::jmax (height - 12.0f * unit, 0.0f) };
 }
 
-juce::RangedAudioParameter* AdsrVisualizer::parameter (Stage stage) const
-{
-    return operatorNumber == 0 ? nullptr : state.getParameter (ParameterIds::op (operatorNumber, stage));
-}
-
 float AdsrVisualizer::read (Stage stage) const
 {
-    const auto* p = parameter (stage);
-    if (p == nullptr)
+    if (operatorNumber == 0)
         return 0.0f;
-    return stage == ParameterIds::sustain ? p->getValue() : p->convertFrom0to1 (p->getValue());
+    const auto id = ParameterIds::op (operatorNumber, stage);
+    return stage == ParameterIds::sustain ? parameters.getNormalised (id) : parameters.getFloat (id);
 }
 
 void AdsrVisualizer::writeSeconds (Stage stage, float seconds)
 {
-    if (auto* p = parameter (stage); p != nullptr && std::isfinite (seconds))
-        p->setValueNotifyingHost (p->convertTo0to1 (juce::jlimit (0.0f, maxStageSeconds, seconds)));
+    if (operatorNumber != 0 && std::isfinite (seconds))
+        parameters.setFloat (ParameterIds::op (operatorNumber, stage), juce::jlimit (0.0f, maxStageSeconds, seconds));
 }
 
 void AdsrVisualizer::writeLevel (Stage stage, float level)
 {
-    if (auto* p = parameter (stage); p != nullptr && std::isfinite (level))
-        p->setValueNotifyingHost (juce::jlimit (0.0f, 1.0f, level));
+    if (operatorNumber != 0 && std::isfinite (level))
+        parameters.setNormalised (ParameterIds::op (operatorNumber, stage), juce::jlimit (0.0f, 1.0f, level));
 }
 
 void AdsrVisualizer::paint (juce::Graphics& g)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ParameterIds.h"
+#include "ui/editor/ParameterWriter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -38,8 +39,6 @@ private:
     using Stage = ParameterIds::OperatorField;
     static constexpr Stage stages[] { ParameterIds::attack, ParameterIds::decay, ParameterIds::sustain, ParameterIds::release };
 
-    // Null when the shown operator has no such parameter (or none is shown).
-    juce::RangedAudioParameter* parameter (Stage) const;
     // Attack, decay and release in seconds, sustain as its 0-to-1 level; 0 when missing.
     float read (Stage) const;
     void writeSeconds (Stage, float seconds);
@@ -51,6 +50,7 @@ private:
     // The accent of the look-and-feel in effect when that is a CustomLAF.
 
     juce::AudioProcessorValueTreeState& state;
+    ParameterWriter parameters { state };
     int operatorNumber = 0;
 
     // Handle geometry of the latest paint, in inner coordinates.

@@ -50,6 +50,14 @@ inline constexpr std::array<Rect, 8> pageControls {
     Rect { 987.5f, 406.0f, 66.0f, 205.0f },  Rect { 1067.5f, 406.0f, 66.0f, 205.0f },
 };
 
+inline constexpr int velocityControl = 3, firstEnvelopeControl = 4;
+
+// Whether operator index n (0 to 5) has page control k: operator 6 has no velocity.
+inline constexpr bool hasPageControl (int n, int k)
+{
+    return ! (n == 5 && k == velocityControl);
+}
+
 inline constexpr std::array<float, 6> shapeBoxX { 159.0f, 262.4f, 361.6f, 463.8f, 565.9f, 667.5f };
 inline constexpr float shapeBoxY = 580.1f, shapeBoxW = 64.5f, shapeBoxH = 30.7f;
 

@@ -88,21 +88,21 @@ void KelvraAudioProcessorEditor::placePageControls()
     const auto knobBoxWidth = juce::roundToInt (W * knobTextBoxWidth / EditorDesign::referenceWidth);
     const auto sliderBoxWidth = juce::roundToInt (W * sliderTextBoxWidth / EditorDesign::referenceWidth);
     const auto boxHeight = juce::roundToInt (H * textBoxHeight / EditorDesign::referenceHeight);
-    constexpr int velocityControl = 3;
 
     const auto placeControl = [&] (juce::Slider& control, int k) {
-        control.setTextBoxStyle (juce::Slider::TextBoxBelow, false, k < 4 ? knobBoxWidth : sliderBoxWidth, boxHeight);
+        const auto boxWidth = k < EditorDesign::firstEnvelopeControl ? knobBoxWidth : sliderBoxWidth;
+        control.setTextBoxStyle (juce::Slider::TextBoxBelow, false, boxWidth, boxHeight);
         control.setBounds (EditorDesign::snapped (EditorDesign::pageControls[(size_t) k], W, H));
     };
 
     for (int k = 0; k < 8; ++k)
     {
-        if (k == velocityControl)
+        if (k == EditorDesign::velocityControl)
             operatorCaption.setBounds (EditorDesign::snapped (EditorDesign::operatorCaption, W, H));
         for (int n = 0; n < ParameterIds::numOperators; ++n)
-            if (! (k == velocityControl && n == ParameterIds::numOperators - 1))
+            if (EditorDesign::hasPageControl (n, k))
                 placeControl (operatorSliders[(size_t) n][(size_t) k], k);
-        if (k == velocityControl)
+        if (k == EditorDesign::velocityControl)
             placeControl (feedbackSlider, k);
     }
 }

@@ -1,5 +1,6 @@
 #include "ui/editor/KelvraAudioProcessorEditor.h"
 
+#include "ui/editor/EditorDesign.h"
 #include "ui/editor/PatchRandomiser.h"
 #include "ui/editor/WindowSize.h"
 
@@ -21,7 +22,6 @@ constexpr ParameterIds::OperatorField pageFields[8] {
     ParameterIds::ratio, ParameterIds::fine, ParameterIds::gain, ParameterIds::vel,
     ParameterIds::attack, ParameterIds::decay, ParameterIds::sustain, ParameterIds::release,
 };
-constexpr int velocityControl = 3, firstEnvelopeControl = 4;
 
 void makeKnob (juce::Slider& slider, bool withTextBox)
 {
@@ -30,12 +30,6 @@ void makeKnob (juce::Slider& slider, bool withTextBox)
         slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, pageTextBoxWidth, pageTextBoxHeight);
     else
         slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-}
-
-// Whether a page control exists: operator 6 has no velocity control.
-bool hasPageControl (int operatorIndex, int control)
-{
-    return ! (operatorIndex == ParameterIds::numOperators - 1 && control == velocityControl);
 }
 } // namespace
 
@@ -294,10 +288,10 @@ void KelvraAudioProcessorEditor::setUpPageControls()
     for (int n = 1; n <= ParameterIds::numOperators; ++n)
         for (int k = 0; k < 8; ++k)
         {
-            if (! hasPageControl (n - 1, k))
+            if (! EditorDesign::hasPageControl (n - 1, k))
                 continue;
             auto& control = operatorSliders[(size_t) n - 1][(size_t) k];
-            if (k < firstEnvelopeControl)
+            if (k < EditorDesign::firstEnvelopeControl)
             {
                 makeKnob (control, true);
             }
@@ -324,7 +318,7 @@ void KelvraAudioProcessorEditor::selectOperatorPage()
 {
     for (int n = 0; n < ParameterIds::numOperators; ++n)
         for (int k = 0; k < 8; ++k)
-            if (hasPageControl (n, k))
+            if (EditorDesign::hasPageControl (n, k))
                 operatorSliders[(size_t) n][(size_t) k].setVisible (n == currentOperatorPage);
 
     repaint();

@@ -10,8 +10,7 @@ Kind* find (juce::AudioProcessorValueTreeState& state, const juce::String& id)
 
 void writePlain (juce::RangedAudioParameter& parameter, float value)
 {
-    const auto& range = parameter.getNormalisableRange();
-    parameter.setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (value)));
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));   // snapped to the range
 }
 } // namespace
 

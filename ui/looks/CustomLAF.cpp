@@ -24,12 +24,6 @@ bool isHorizontalStyle (juce::Slider::SliderStyle style)
            || style == juce::Slider::TwoValueHorizontal || style == juce::Slider::ThreeValueHorizontal;
 }
 
-juce::Colour withDisabledAlpha (juce::Colour colour, const juce::Component& component)
-{
-    if (component.isEnabled())
-        return colour;
-    return colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (colour.getAlpha() * 0.5f)));
-}
 } // namespace
 
 juce::Colour accentColourFor (const juce::Component& component)
@@ -141,7 +135,7 @@ void CustomLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, boo
 
     const auto colourId = button.getToggleState() ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId;
     g.setFont (getTextButtonFont (button, button.getHeight()));
-    g.setColour (withDisabledAlpha (button.findColour (colourId), button));
+    g.setColour (quor::withDisabledAlpha (button.findColour (colourId), button));
 
     const auto w = button.getWidth(), h = button.getHeight();
     if (tab)

@@ -21,9 +21,7 @@ void LookAndFeel_Q1::drawButtonBackground (juce::Graphics& g, juce::Button& butt
     const juce::Rectangle<float> bounds (0.5f, 0.5f, (float) juce::jmax (button.getWidth() - 1, 0),
                                          (float) juce::jmax (button.getHeight() - 1, 0));
 
-    auto colour = backgroundColour;
-    if (! button.isEnabled())
-        colour = colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (colour.getAlpha() * 0.5f)));
+    auto colour = withDisabledAlpha (backgroundColour, button);
 
     if (isDown)
         colour = colour.contrasting (0.2f);
@@ -92,6 +90,13 @@ void LookAndFeel_Q1::colourAlertButtons (juce::AlertWindow& window) const
         button->setTopLeftPosition (button->getPosition() + alertButtonShift);
         ++index;
     }
+}
+
+juce::Colour withDisabledAlpha (juce::Colour colour, const juce::Component& component)
+{
+    if (component.isEnabled())
+        return colour;
+    return colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (colour.getAlpha() * 0.5f)));
 }
 
 juce::Path roundedBoxOutline (float w, float h, float r)

@@ -46,6 +46,9 @@ private:
     void colourAlertButtons (juce::AlertWindow&) const;
 };
 
+// The colour at half its alpha when the component (or a parent) is disabled.
+juce::Colour withDisabledAlpha (juce::Colour colour, const juce::Component& component);
+
 // The outline of a rectangle whose corners are quarter circles of the given
 // radius, traced clockwise from the top edge (the box and alert shapes).
 juce::Path roundedBoxOutline (float width, float height, float cornerRadius);
