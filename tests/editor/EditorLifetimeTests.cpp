@@ -52,6 +52,21 @@ TEST (EditorFocus, KeyboardTakesTheFocus400MsAfterOpening)
     EXPECT_FALSE (open.editor->modSliders[0].getWantsKeyboardFocus());
 }
 
+TEST (EditorFocus, AnEditorShownLateStillHandsTheFocusToTheKeyboard)
+{
+    // A host may put the editor on screen well after it was made.
+    OpenEditor open;
+    auto& keyboard = open.editor->keyboardComponent;
+    UiTest::runMessagesFor (600);
+    EXPECT_FALSE (keyboard.hasKeyboardFocus (false));
+    EXPECT_TRUE (open.editor->isTimerRunning (KelvraAudioProcessorEditor::focusTimer)) << "still waiting to be shown";
+
+    open.editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    open.editor->setVisible (true);
+    EXPECT_TRUE (UiTest::pumpUntil ([&] { return keyboard.hasKeyboardFocus (false); }, 3000));
+    EXPECT_FALSE (open.editor->isTimerRunning (KelvraAudioProcessorEditor::focusTimer));
+}
+
 TEST (EditorFocus, EditorConsumesNoKeyPress)
 {
     OpenEditor open;

@@ -334,7 +334,9 @@ void KelvraAudioProcessorEditor::selectOperatorPage()
 
 void KelvraAudioProcessorEditor::timerCallback (int timerID)
 {
-    if (timerID != focusTimer)
+    // A keyboard that is not on screen cannot take the focus: the timer waits
+    // until the host shows the editor.
+    if (timerID != focusTimer || ! keyboardComponent.isShowing())
         return;
     keyboardComponent.grabKeyboardFocus();
     stopTimer (focusTimer);
