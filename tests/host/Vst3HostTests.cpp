@@ -1,6 +1,4 @@
-#include <juce_audio_processors/juce_audio_processors.h>
-
-#include <gtest/gtest.h>
+#include "Vst3HostFixture.h"
 
 #include <cmath>
 
@@ -20,29 +18,6 @@ juce::StringArray expectedParameterNames()
     names.addArray ({ "Mode", "Glide", "Drift", "Chorus Type", "Chorus Mix", "Rev Wet", "Rev Size", "Master Out", "Op 6 Feedback" });
     return names;
 }
-
-class Vst3Host : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        const juce::File bundle (KELVRA_VST3_BUNDLE);
-        ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
-        format.findAllTypesForFile (types, bundle.getFullPathName());
-        ASSERT_EQ (types.size(), 1);
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> createInstance()
-    {
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*types[0], 44100.0, 512, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
-
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-};
 
 TEST_F (Vst3Host, DescribesOneInstrument)
 {
