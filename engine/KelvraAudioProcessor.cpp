@@ -410,7 +410,7 @@ void KelvraAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (! ParameterStateCheck::hasUsableValues (tree))
+    if (! ParameterStateCheck::hasUsableValues (tree, valueTreeState))
         return;
 
     valueTreeState.replaceState (tree);

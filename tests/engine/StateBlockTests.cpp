@@ -155,6 +155,26 @@ TEST (StateBlock, RejectedBlocksChangeNothing)
     EXPECT_FALSE (processor.stateReplaced.load());
 }
 
+// The extra "op_6_vel" of some factory files names no parameter: a non-finite
+// value there has no effect and does not refuse the block.
+TEST (StateBlock, NonFiniteValuesOfChildrenNamingNoParameterAreIgnored)
+{
+    for (const char* value : { "nan", "1e999", "-1e999" })
+    {
+        SCOPED_TRACE (value);
+        KelvraAudioProcessor processor;
+        const auto xml = juce::String (R"(<Parameters presetName="Loaded"><PARAM id="op_1_ratio" value="4.0"/><PARAM id="op_6_vel" value=")")
+                         + value + R"("/></Parameters>)";
+        const auto block = blockWith (0x21324356, (int) xml.getNumBytesAsUTF8(), xml);
+
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_TRUE (processor.stateReplaced.load());
+        EXPECT_FLOAT_EQ (processor.valueTreeState.getRawParameterValue ("op_1_ratio")->load(), 4.0f);
+        EXPECT_TRUE (processor.valueTreeState.state.getChildWithProperty ("id", "op_6_vel").isValid());
+    }
+}
+
 TEST (StateBlock, ReplacementRaisesTheFlagWhichTheNextBlockTakes)
 {
     KelvraAudioProcessor processor;
