@@ -140,6 +140,13 @@ void KelvraAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBl
 
 void KelvraAudioProcessor::releaseResources() {}
 
+void KelvraAudioProcessor::seedVoiceRandomness (juce::int64 seed)
+{
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<MSynthVoice*> (synth.getVoice (i)))
+            voice->setRandomSeed (seed + i);
+}
+
 int KelvraAudioProcessor::mainOutputChannels() const
 {
     return getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
