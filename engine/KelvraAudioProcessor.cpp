@@ -412,12 +412,15 @@ void KelvraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KelvraAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! ParameterStateCheck::hasValidText (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (! ParameterStateCheck::hasUsableValues (tree, valueTreeState))
+    if (! ParameterStateCheck::isUsable (tree, valueTreeState))
         return;
 
     valueTreeState.replaceState (tree);

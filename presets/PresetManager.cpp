@@ -138,7 +138,7 @@ void PresetManager::replaceState (const juce::XmlElement& xml, const juce::Strin
     auto tree = juce::ValueTree::fromXml (xml);
 
     // A value that is not a finite number would reach the audio thread as NaN.
-    if (! tree.isValid() || ! ParameterStateCheck::hasUsableValues (tree, valueTreeState))
+    if (! tree.isValid() || ! ParameterStateCheck::isUsable (tree, valueTreeState))
         return;
 
     // A parameter that the preset lacks keeps its current value.

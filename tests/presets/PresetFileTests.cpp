@@ -91,6 +91,7 @@ TEST_F (PresetFile, ReadingAcceptsOnlyParametersRootsInAnyCase)
         { R"(<Parameters><PARAM id="op_1_ratio" value="3.0"/>)", false },
         { R"(<Parameters><PARAM id="op_1_ratio" value="nan"/></Parameters>)", false },
         { R"(<Parameters><PARAM id="op_1_ratio" value="inf"/></Parameters>)", false },
+        { R"(<Parameters><PARAM id="op_1_ratio" value="3.0"/><PARAM id="op_1_ratio" value="5.0"/></Parameters>)", false },
         // A child that names no parameter has no effect, whatever its value.
         { R"(<Parameters><PARAM id="op_1_ratio" value="3.0"/><PARAM id="op_6_vel" value="nan"/></Parameters>)", true },
         { R"(<Parameters><PARAM id="op_6_vel" value="1e999"/><PARAM id="op_1_ratio" value="3.0"/></Parameters>)", true },
