@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything (Release) and runs all tests.
+# Installs what is missing, builds everything (Release) and runs all tests, a short
+# soak run, and the sanitizer builds with the fuzz targets (tools/sanitizers.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 
 build_dir=${KELVRA_BUILD_DIR:-build}
-jobs=$(nproc)
+jobs=${KELVRA_JOBS:-$(nproc)}
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" -j "$jobs"
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+
+# A short soak run, then the sanitizer builds (fuzz targets, ASan+UBSan tests, TSan stress test).
+"$build_dir/bench/kelvra_soak" --seconds "${KELVRA_SOAK_SECONDS:-20}"
+bash tools/sanitizers.sh "$build_dir"
