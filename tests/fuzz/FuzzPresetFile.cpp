@@ -2,15 +2,9 @@
 
 #include "tests/fuzz/FuzzSupport.h"
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    FuzzSupport::initialise();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    if (size > (1u << 20))
+    if (size > FuzzSupport::maxInputSize)
         return -1;
 
     static const auto folder = juce::File::createTempFile ("kelvra-fuzz-presets");

@@ -94,3 +94,9 @@ bool survivesARoundTrip (KelvraAudioProcessor& processor)
     return sameText (contentText (processor), contentText (restored));
 }
 } // namespace FuzzSupport
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    FuzzSupport::initialise();
+    return 0;
+}

@@ -2,8 +2,14 @@
 
 #include "engine/KelvraAudioProcessor.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+// libFuzzer's entry points: every target defines the test; the support library
+// defines the set-up, which runs initialise().
+extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv);
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 // What every fuzz target shares: JUCE set up once, a private settings folder, and
 // the checks of a processor after it took a hostile input.
@@ -19,6 +25,9 @@ namespace FuzzSupport
             std::abort();                                                                   \
         }                                                                                   \
     } while (false)
+
+// Inputs longer than this are left out (-1 keeps them from the corpus).
+inline constexpr size_t maxInputSize = size_t { 1 } << 20;
 
 // JUCE's message manager for the whole run (left to the process's end), and a
 // settings folder of the run's own.

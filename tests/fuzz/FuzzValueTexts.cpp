@@ -7,12 +7,6 @@
 #include <cmath>
 #include <cstring>
 
-extern "C" int LLVMFuzzerInitialize (int*, char***)
-{
-    FuzzSupport::initialise();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     static KelvraAudioProcessor processor;
