@@ -5,12 +5,33 @@
 
 namespace ParameterStateCheck
 {
+namespace
+{
+// JUCE's XML reader keeps an attribute given twice twice, the tree reads the first
+// and the XML writer keeps the last: such a tree would come back changed.
+bool namesEachPropertyOnce (const juce::ValueTree& tree)
+{
+    std::set<juce::Identifier> names;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (! names.insert (tree.getPropertyName (i)).second)
+            return false;
+
+    for (const auto& child : tree)
+        if (! namesEachPropertyOnce (child))
+            return false;
+    return true;
+}
+} // namespace
+
 bool isUsable (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state)
 {
     // The parameter state attaches a parameter to every child naming it by "id",
     // whatever the child's type, the last one winning.
     static const juce::Identifier id { "id" }, value { "value" };
     std::set<juce::String> named;
+
+    if (! namesEachPropertyOnce (tree))
+        return false;
 
     for (const auto& child : tree)
     {

@@ -9,7 +9,9 @@ namespace ParameterStateCheck
 // a "value" that is not a finite number (such a value would reach the audio thread
 // as NaN or infinity), or two children name the same parameter (which of them the
 // parameter follows would change between a save and the next load). Children that
-// name no parameter have no effect and are not judged.
+// name no parameter have no effect and are not judged. An element anywhere in the
+// tree that gives an attribute twice makes it unusable too (the tree reads the first,
+// a save writes the last).
 bool isUsable (const juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& state);
 
 // True when the text of a binary XML state block (JUCE's "VC2!" layout) is valid

@@ -152,6 +152,7 @@ TEST (StateBlock, RejectedBlocksChangeNothing)
         { "invalid UTF-8", invalidUtf8 },
         { "a parameter named twice", blockWith (0x21324356, 200, R"(<Parameters><PARAM id="op_1_ratio" value="4.0"/><PARAM id="op_1_ratio" value="2.0"/></Parameters>)") },
         { "named twice, once by another type", blockWith (0x21324356, 200, R"(<Parameters><PARAM id="op_1_ratio" value="4.0"/><X id="op_1_ratio" value="2.0"/></Parameters>)") },
+        { "an attribute given twice", blockWith (0x21324356, 200, R"(<Parameters><PARAM id="op_1_ratio" value="4.0" value="2.0"/></Parameters>)") },
         { "NaN in a child of another type", blockWith (0x21324356, 200, R"(<Parameters><X id="op_1_gain" value="nan"/></Parameters>)") },
     };
 
