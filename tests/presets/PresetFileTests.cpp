@@ -92,6 +92,9 @@ TEST_F (PresetFile, ReadingAcceptsOnlyParametersRootsInAnyCase)
         { R"(<Parameters><PARAM id="op_1_ratio" value="nan"/></Parameters>)", false },
         { R"(<Parameters><PARAM id="op_1_ratio" value="inf"/></Parameters>)", false },
         { R"(<Parameters><PARAM id="op_1_ratio" value="3.0"/><PARAM id="op_1_ratio" value="5.0"/></Parameters>)", false },
+        { R"(<Parameters><PARAM id="op_1_ratio" value="3.0" value="5.0"/></Parameters>)", false },
+        // JUCE's XML reader never finished on text after a processing instruction.
+        { R"(<Parameters><PARAM id="op_1_ratio" value="3.0"/><?pi?>text</Parameters>)", true },
         // A child that names no parameter has no effect, whatever its value.
         { R"(<Parameters><PARAM id="op_1_ratio" value="3.0"/><PARAM id="op_6_vel" value="nan"/></Parameters>)", true },
         { R"(<Parameters><PARAM id="op_6_vel" value="1e999"/><PARAM id="op_1_ratio" value="3.0"/></Parameters>)", true },
