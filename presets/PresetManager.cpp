@@ -4,6 +4,7 @@
 #include "resources/BinaryData.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quor
 {
@@ -182,7 +183,14 @@ void PresetManager::loadPresetFromFile (const juce::File& file)
     if (! file.existsAsFile())
         return;
 
-    if (const auto xml = juce::parseXML (file))
+    // Decoded as the factory presets are (UTF-16 by its byte-order mark, UTF-8, else
+    // Windows-1252): JUCE's file reader parses the raw bytes as UTF-8 and runs past
+    // the end of bytes that are not.
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || bytes.getSize() > (size_t) std::numeric_limits<int>::max())
+        return;
+
+    if (const auto xml = juce::parseXML (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize())))
         replaceState (*xml, presetNameFromPath (file.getFullPathName()));
 }
 

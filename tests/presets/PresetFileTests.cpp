@@ -123,6 +123,19 @@ TEST_F (PresetFile, ReadingAcceptsOnlyParametersRootsInAnyCase)
     }
 }
 
+// Bytes that are not UTF-8 are read as Windows-1252, as factory presets are (JUCE's
+// file reader ran past the end of them).
+TEST_F (PresetFile, BytesThatAreNotUtf8AreReadAsWindows1252)
+{
+    const auto file = folder.getChildFile ("Latin.kvprst");
+    const char text[] = "<Parameters presetName=\"Caf\xe9\"><PARAM id=\"op_1_ratio\" value=\"3.0\"/></Parameters>\r\xff";
+    ASSERT_TRUE (file.replaceWithData (text, sizeof (text) - 1));
+
+    KelvraAudioProcessor fresh;
+    fresh.presetManager.loadPresetFromFile (file);
+    EXPECT_EQ (fresh.valueTreeState.getRawParameterValue ("op_1_ratio")->load(), 3.0f);
+}
+
 TEST_F (PresetFile, MissingFilesAndFoldersChangeNothing)
 {
     const auto before = stateText();
