@@ -138,6 +138,13 @@ void KelvraAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBl
 
 void KelvraAudioProcessor::releaseResources() {}
 
+void KelvraAudioProcessor::seedVoiceRandomness (juce::int64 seed)
+{
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<MSynthVoice*> (synth.getVoice (i)))
+            voice->setRandomSeed (seed + i);
+}
+
 int KelvraAudioProcessor::mainOutputChannels() const
 {
     return getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
@@ -383,12 +390,15 @@ void KelvraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void KelvraAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! ParameterStateCheck::hasValidText (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
         return;
 
     auto tree = juce::ValueTree::fromXml (*xml);
-    if (! ParameterStateCheck::hasUsableValues (tree))
+    if (! ParameterStateCheck::isUsable (tree, valueTreeState))
         return;
 
     valueTreeState.replaceState (tree);

@@ -59,6 +59,10 @@ public:
 
     void valueTreeRedirected (juce::ValueTree& treeWhichHasBeenChanged) override;
 
+    // Seeds the random source of every voice (noise, drift), so that an offline
+    // render repeats exactly. Message thread, while no block is processed.
+    void seedVoiceRandomness (juce::int64 seed);
+
     // The category of a factory preset's list name, "FX" for a name no category lists.
     static juce::String categoryForPreset (const juce::String& listName);
 

@@ -198,7 +198,9 @@ void MSynthVoice::prepareBlock() noexcept
         settings.fineFactor[k] = std::pow (2.0f, params.op[k].fine / 1200.0f);
         // The phase step at the glide's target frequency without drift (factor 1).
         const float f = glides[k].glideTarget * params.op[k].ratio * settings.fineFactor[k] * settings.bend * 1.0f;
-        settings.steadyIncrement[k] = (uint32_t) (int64_t) ((double) f * phaseUnitsPerCycle / settings.rate);
+        // Before the first preparation the rate is 0: no phase moves.
+        const double step = settings.rate > 0.0 ? (double) f * phaseUnitsPerCycle / settings.rate : 0.0;
+        settings.steadyIncrement[k] = (uint32_t) (int64_t) step;
         for (size_t source = k + 1; source < numOperators; ++source)
         {
             const float amount = params.matrix[source][k];

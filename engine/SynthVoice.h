@@ -64,6 +64,9 @@ public:
     // Silence at once, without release: the voice forgets its note.
     void hardReset();
 
+    // Restarts the random source of noise and drift (seeded randomly at construction).
+    void setRandomSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
+
     struct Glide
     {
         float glideCurrent = 1.0f; // Hz

@@ -3,6 +3,7 @@
 #include <cfenv>
 #include <cmath>
 #include <iomanip>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -29,6 +30,11 @@ float roundHalfEven (float value)
 static juce::String roundedInteger (float value)
 {
     const auto rounded = roundHalfEven (value);
+
+    // Beyond the integers a long long holds (and for NaN) the conversion is undefined.
+    if (! (std::abs (rounded) < 9.0e18f))
+        return fixed (rounded, 0);
+
     return juce::String (static_cast<long long> (rounded == 0.0f ? 0.0f : rounded));
 }
 
@@ -48,13 +54,23 @@ juce::String timeToText (float value, int)
     return fixed (value, 2) + "s";
 }
 
-float textToNumber (const juce::String& text) { return text.getFloatValue(); }
+// The text's leading number, kept finite: JUCE reads "nan" and "inf" as numbers,
+// and a NaN would pass the parameter's range limits unchanged.
+static float leadingNumber (const juce::String& text)
+{
+    const auto number = text.getFloatValue();
+    if (std::isnan (number))
+        return 0.0f;
+    return std::isinf (number) ? std::copysign (std::numeric_limits<float>::max(), number) : number;
+}
 
-float textToPercent (const juce::String& text) { return text.getFloatValue() / 100.0f; }
+float textToNumber (const juce::String& text) { return leadingNumber (text); }
+
+float textToPercent (const juce::String& text) { return leadingNumber (text) / 100.0f; }
 
 float textToTime (const juce::String& text)
 {
-    const auto number = text.getFloatValue();
+    const auto number = leadingNumber (text);
     return text.trimEnd().endsWithIgnoreCase ("ms") ? number / 1000.0f : number;
 }
 

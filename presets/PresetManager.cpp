@@ -5,6 +5,7 @@
 #include "resources/BinaryData.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace quor
 {
@@ -139,7 +140,7 @@ bool PresetManager::replaceState (const juce::XmlElement& xml, const juce::Strin
     auto tree = juce::ValueTree::fromXml (xml);
 
     // A value that is not a finite number would reach the audio thread as NaN.
-    if (! tree.isValid() || ! ParameterStateCheck::hasUsableValues (tree))
+    if (! tree.isValid() || ! ParameterStateCheck::isUsable (tree, valueTreeState))
         return false;
 
     // A parameter that the preset lacks keeps its current value.
@@ -184,7 +185,14 @@ bool PresetManager::loadPresetFromFile (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    const auto xml = juce::parseXML (file);
+    // Decoded as the factory presets are (UTF-16 by its byte-order mark, UTF-8, else
+    // Windows-1252): JUCE's file reader parses the raw bytes as UTF-8 and runs past
+    // the end of bytes that are not.
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || bytes.getSize() > (size_t) std::numeric_limits<int>::max())
+        return false;
+
+    const auto xml = juce::parseXML (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
     return xml != nullptr && replaceState (*xml, presetNameFromPath (file.getFullPathName()));
 }
 

@@ -11,7 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libxsimd-dev
   xvfb xauth x11-utils xdotool
   fonts-lato fonts-dejavu-core
-  python3
+  python3 patch
+  clang libclang-rt-14-dev libfuzzer-14-dev llvm-14
 )
 
 missing=()

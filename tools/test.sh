@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything (Release) and runs all tests.
+# Installs what is missing, builds everything (Release) and runs all tests, a short
+# soak run, and the sanitizer builds with the fuzz targets (tools/sanitizers.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
 
 build_dir=${KELVRA_BUILD_DIR:-build}
-jobs=$(nproc)
+jobs=${KELVRA_JOBS:-$(nproc)}
 
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build_dir" -j "$jobs"
 ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
 
-# --- Clang: the same sources built with Clang 14, warnings as errors, and
-# every test (the bit-for-bit digests among them) run on that build too.
-clang_build_dir=${KELVRA_CLANG_BUILD_DIR:-${build_dir}-clang}
-CC=clang CXX=clang++ cmake -S . -B "$clang_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKELVRA_BUILD_BENCHMARKS=OFF
-cmake --build "$clang_build_dir" -j "$jobs"
-ctest --test-dir "$clang_build_dir" --output-on-failure -j "$jobs"
+# A short soak run, then the Clang builds (tools/sanitizers.sh): every test and the
+# fuzz targets under ASan and UBSan, warnings as errors as here, and the
+# concurrency stress test under TSan.
+"$build_dir/bench/kelvra_soak" --seconds "${KELVRA_SOAK_SECONDS:-20}"
+bash tools/sanitizers.sh "$build_dir"

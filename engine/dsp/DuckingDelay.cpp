@@ -34,10 +34,12 @@ void DuckingDelay::prepare (float newSampleRate)
     allocateLookahead();
 }
 
+// One look-ahead buffer per channel, also for channels added through the base class.
 void DuckingDelay::allocateLookahead()
 {
-    lookaheadSamples = static_cast<size_t> (std::ceil (lookahead * sampleRate));
+    lookaheadSamples = delaySlotsRoundedUp (sampleRate, lookahead, 0);
     const size_t samples = lookaheadSamples;
+    lookaheadBuffers.resize (getNumChannels());
     lookaheadBuffers.forEach ([samples] (RingBuffer<float>& b) { b.resize (samples); });
 }
 
@@ -51,7 +53,6 @@ void DuckingDelay::setNumChannels (size_t count, size_t followerCount)
     DelayEffect::setNumChannels (count);
     envelopeFollowers.resize (followerCount);
     peakFollowers.resize (followerCount);
-    lookaheadBuffers.resize (count);
     followerInput.assign (followerCount, 0.0f);
     prepare (sampleRate);
 }
@@ -73,10 +74,12 @@ void DuckingDelay::setPeakReleaseTime (float seconds)
 
 void DuckingDelay::setLookahead (float seconds)
 {
-    if (! isNonNegativeFinite (seconds))
+    if (! isNonNegativeFinite (seconds) || seconds == lookahead)
         return;
     lookahead = seconds;
-    allocateLookahead();
+
+    const size_t capacity = lookaheadBuffers.size() > 0 ? lookaheadBuffers[0].getSize() : 0;
+    lookaheadSamples = std::min (delaySlotsRoundedUp (sampleRate, lookahead, 0), capacity);
 }
 
 void DuckingDelay::setDepth (float amount)
@@ -87,7 +90,8 @@ void DuckingDelay::setDepth (float amount)
 
 float DuckingDelay::delayByLookahead (size_t channel, float x) noexcept
 {
-    if (lookaheadSamples == 0)
+    // A channel raised through the base class has no buffer until the next prepare.
+    if (lookaheadSamples == 0 || channel >= lookaheadBuffers.size())
         return x;
 
     auto& buffer = lookaheadBuffers[channel];

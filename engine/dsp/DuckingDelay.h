@@ -30,7 +30,10 @@ public:
     void setEnvelopeAttackTime (float seconds);
     void setEnvelopeReleaseTime (float seconds);
     void setPeakReleaseTime (float seconds);
-    void setLookahead (float seconds); // reallocates the look-ahead memory at the stored rate
+    // Never allocates: the same value changes nothing, and a new one takes effect at
+    // once up to the length of the memory that prepare gave (a power of two no
+    // shorter than the look-ahead then), fully at the next prepare.
+    void setLookahead (float seconds);
     void setThreshold (float linearLevel) { threshold = linearLevel; }
     void setDepth (float amount); // 0 (no ducking) .. 1 (echoes silenced)
 
@@ -55,6 +58,6 @@ private:
     float threshold;
     float depth;
     std::vector<float> followerInput; // one value per follower, for process
-    size_t lookaheadSamples = 0;      // the look-ahead buffers' length, set by allocateLookahead
+    size_t lookaheadSamples = 0;      // the look-ahead in samples, within the buffers' length
 };
 } // namespace quor

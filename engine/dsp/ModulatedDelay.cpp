@@ -38,8 +38,8 @@ void ModulatedDelay::prepare (float newSampleRate)
         return;
 
     sampleRate = newSampleRate;
-    const auto delaySlots = static_cast<size_t> (std::ceil (sampleRate * (centreDelay + depth))) + 1;
-    const auto drySlots = static_cast<size_t> (std::ceil (sampleRate * dryDelay)) + 1;
+    const auto delaySlots = delaySlotsRoundedUp (sampleRate, centreDelay + depth, 1);
+    const auto drySlots = delaySlotsRoundedUp (sampleRate, dryDelay, 1);
     delayBuffers.forEach ([delaySlots] (RingBuffer<float>& b) { b.resize (delaySlots); });
     dryBuffers.forEach ([drySlots] (RingBuffer<float>& b) { b.resize (drySlots); });
     lfoPhase = 0.0f;

@@ -8,18 +8,31 @@
 
 namespace quor
 {
-// The slots a delay line needs for delays of up to `seconds` at `sampleRate`
-// (one more than the delay in samples): at least 1, and at most
-// maxDelaySlots (about 5.8 minutes at 48 kHz), so that an absurd delay time
-// cannot ask for more memory than exists.
+// The one guard of every delay line's size: a wanted number of slots becomes
+// at least minimum and at most maxDelaySlots (about 5.8 minutes at 48 kHz), and
+// NaN gives minimum, so that an absurd delay time cannot ask for more memory
+// than exists or reach an undefined conversion.
 constexpr size_t maxDelaySlots = size_t { 1 } << 24;
 
+inline size_t guardedDelaySlots (float wanted, size_t minimum = 0) noexcept
+{
+    if (! (wanted >= static_cast<float> (minimum)))
+        return minimum;
+    return wanted < static_cast<float> (maxDelaySlots) ? static_cast<size_t> (wanted) : maxDelaySlots;
+}
+
+// The slots a delay line needs for delays of up to `seconds` at `sampleRate`:
+// one more than the delay in samples, rounded to the nearest integer, at least 1.
 inline size_t delaySlotsFor (float sampleRate, float seconds) noexcept
 {
-    const float slots = std::round (sampleRate * seconds + 1.0f);
-    if (! (slots >= 1.0f))
-        return 1;
-    return slots < static_cast<float> (maxDelaySlots) ? static_cast<size_t> (slots) : maxDelaySlots;
+    return guardedDelaySlots (std::round (sampleRate * seconds + 1.0f), 1);
+}
+
+// The slots of a line read up to `seconds` back, with the delay rounded up and
+// extra slots beside it.
+inline size_t delaySlotsRoundedUp (float sampleRate, float seconds, size_t extra) noexcept
+{
+    return guardedDelaySlots (std::ceil (sampleRate * seconds) + static_cast<float> (extra), extra);
 }
 
 // Circular sample store with a power-of-two size and a linearly interpolated

@@ -40,8 +40,8 @@ public:
             comb.prepare (sampleRate);
         for (auto& allpass : allpasses)
             allpass.prepare (sampleRate);
-        earlyMemory.resize (static_cast<size_t> (std::ceil (sampleRate * maxEarlyTime)) + 1);
-        preDelayMemory.resize (static_cast<size_t> (std::ceil (sampleRate * maxPreDelay)) + 1);
+        earlyMemory.resize (delaySlotsRoundedUp (sampleRate, maxEarlyTime, 1));
+        preDelayMemory.resize (delaySlotsRoundedUp (sampleRate, maxPreDelay, 1));
     }
 
     // Loop gain 10^(-3 d / T60) for a comb of loop delay d; a negative or NaN time is ignored.

@@ -143,6 +143,9 @@ TEST (NoAllocation, DelayEffectsAndReverb)
         stereo.processStereo (l, r);
         l = stereo.processSample (0, l);
         ducking.process (two.get(), blockSize);
+        ducking.setLookahead (0.005f);
+        ducking.setLookahead (0.004f);
+        ducking.process (two.get(), blockSize);
         modulated.process (two.get(), blockSize);
         reverb.setReverbTime (2.0f);
         reverb.setDamping (6000.0f);

@@ -2,9 +2,11 @@
 #include "engine/dsp/DelayEffect.h"
 #include "engine/dsp/DuckingDelay.h"
 #include "engine/dsp/ModulatedDelay.h"
+#include "engine/dsp/SchroederReverb.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <vector>
@@ -44,6 +46,37 @@ TEST (DelayEffect, AbsurdMaximumDelayTimeGetsTheLargestLine)
         d.prepare (48000.0f);
         EXPECT_EQ (d.buffer.getSize(), quor::maxDelaySlots) << maxDelay;
     }
+}
+
+// The other lines of the library size themselves through the same guard.
+TEST (DelayLines, AbsurdTimesGetTheLargestLineEverywhere)
+{
+    for (const float seconds : { 1.0e35f, 3.0e38f })
+    {
+        quor::SchroederReverb reverb (1);
+        reverb.getEngine (0).maxPreDelay = seconds;
+        reverb.getEngine (0).maxEarlyTime = seconds;
+        reverb.prepare (48000.0f);
+        EXPECT_EQ (reverb.getEngine (0).preDelayMemory.getSize(), quor::maxDelaySlots) << seconds;
+        EXPECT_EQ (reverb.getEngine (0).earlyMemory.getSize(), quor::maxDelaySlots) << seconds;
+
+        quor::ModulatedDelay modulated (1, seconds, 0.0f, seconds, 1.0f, 0.0f, 1.0f, 1.0f);
+        quor::DuckingDelay ducking (1, 1.0f, { Tap {} }, 1.0f, 0.0f, 0.0f, false, false, 0.0f, seconds);
+        ASSERT_NO_THROW (modulated.prepare (48000.0f)) << seconds;
+        ASSERT_NO_THROW (ducking.prepare (48000.0f)) << seconds;
+
+        std::vector<float> data (64, 0.25f);
+        float* channels[] { data.data() };
+        modulated.process (channels, data.size());
+        ducking.process (channels, data.size());
+        for (const float y : data)
+            EXPECT_TRUE (std::isfinite (y)) << seconds;
+    }
+
+    EXPECT_EQ (quor::guardedDelaySlots (std::nanf (""), 1), 1u);
+    EXPECT_EQ (quor::guardedDelaySlots (-5.0f), 0u);
+    EXPECT_EQ (quor::delaySlotsRoundedUp (48000.0f, 0.25f, 1), 12001u);
+    EXPECT_EQ (quor::delaySlotsRoundedUp (1000.0f, 0.0051f, 0), 6u);
 }
 
 TEST (DelayEffect, WithoutTapsOutputIsDryAndInputIsWritten)
@@ -325,6 +358,68 @@ TEST (DuckingDelay, OneFollowerWatchesAllChannelsAndLookaheadDelaysTheDry)
     EXPECT_EQ (right[15], 1.0f); // 5 ms of look-ahead at 1 kHz
     EXPECT_EQ (right[10], 0.0f);
     EXPECT_LT (fx.getDuckGain(), 1.0f); // the right channel ducks both
+}
+
+// Channels added through the base class get their look-ahead at the next prepare;
+// until then they pass without it, and nothing is read past the buffers.
+TEST (DuckingDelay, ChannelsRaisedThroughTheBaseClassGetALookahead)
+{
+    quor::DuckingDelay fx (1, 1.0f, { Tap {} }, 1.0f, 0.0f, 0.0f, false, false, 0.0f, 5.0f / 1000.0f, 0.1f, 0.8f);
+    static_cast<quor::DelayEffect&> (fx).setNumChannels (3);
+
+    std::vector<std::vector<float>> data (3, std::vector<float> (20, 0.0f));
+    const auto run = [&data, &fx]
+    {
+        for (auto& channel : data)
+            std::fill (channel.begin(), channel.end(), 0.0f);
+        data[2][4] = 1.0f;
+        float* channels[] { data[0].data(), data[1].data(), data[2].data() };
+        fx.process (channels, 20);
+    };
+
+    fx.prepare (1000.0f);
+    run();
+    EXPECT_EQ (data[2][9], 1.0f); // 5 ms at 1 kHz
+    EXPECT_EQ (data[2][4], 0.0f);
+
+    static_cast<quor::DelayEffect&> (fx).setNumChannels (4);
+    std::vector<float> fourth (20, 0.0f);
+    fourth[4] = 1.0f;
+    float* four[] { data[0].data(), data[1].data(), data[2].data(), fourth.data() };
+    fx.process (four, 20); // not prepared since the raise: the fourth channel has no look-ahead yet
+    EXPECT_EQ (fourth[4], 1.0f);
+}
+
+// Setting the look-ahead it already has keeps the signal on its way; a new
+// look-ahead uses the memory prepare gave, and the next prepare the full length.
+TEST (DuckingDelay, LookaheadSetterKeepsTheMemory)
+{
+    quor::DuckingDelay fx (1, 1.0f, { Tap {} }, 1.0f, 0.0f, 0.0f, false, false, 0.0f, 5.0f / 1000.0f, 0.1f, 0.8f);
+    fx.prepare (1000.0f); // 5 samples of look-ahead in a memory of 8
+
+    std::vector<float> data (40, 0.0f);
+    data[2] = 1.0f;
+    float* channels[] { data.data() };
+    fx.process (channels, 4);
+    fx.setLookahead (5.0f / 1000.0f);
+    channels[0] = data.data() + 4;
+    fx.process (channels, 36);
+    EXPECT_EQ (data[7], 1.0f);
+
+    const auto impulseDelay = [&fx]
+    {
+        std::vector<float> x (64, 0.0f);
+        x[0] = 1.0f;
+        float* c[] { x.data() };
+        fx.process (c, x.size());
+        return std::find (x.begin(), x.end(), 1.0f) - x.begin();
+    };
+    fx.setLookahead (3.0f / 1000.0f);
+    EXPECT_EQ (impulseDelay(), 3);
+    fx.setLookahead (20.0f / 1000.0f);
+    EXPECT_EQ (impulseDelay(), 8); // the memory prepare gave
+    fx.prepare (1000.0f);
+    EXPECT_EQ (impulseDelay(), 20);
 }
 
 TEST (ModulatedDelay, WithoutDepthIsAPureDelay)

@@ -123,6 +123,21 @@ TEST (StateBlock, RejectedBlocksChangeNothing)
         return b;
     }();
 
+    // Text that is not UTF-8 (JUCE's XML reader ran past the end of such text).
+    const auto invalidUtf8 = []
+    {
+        const juce::String before = R"(<Parameters><PARAM id="op_1_ratio" value="4.0)", after = R"("/></Parameters>)";
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);
+        out.writeInt ((int) (before.getNumBytesAsUTF8() + after.getNumBytesAsUTF8() + 8));
+        out << before;
+        for (const int byte : { 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f })
+            out.writeByte ((char) byte);
+        out << after;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }();
+
     const struct { const char* what; juce::MemoryBlock block; } cases[] = {
         { "8 bytes", eightBytes },
         { "length 0", blockWith (0x21324356, 0, parametersXml) },
@@ -134,6 +149,11 @@ TEST (StateBlock, RejectedBlocksChangeNothing)
         { "infinite value", blockWith (0x21324356, 200, R"(<Parameters><PARAM id="op_1_ratio" value="1e999"/></Parameters>)") },
         { "NaN value", blockWith (0x21324356, 200, R"(<Parameters><PARAM id="op_1_gain" value="nan"/></Parameters>)") },
         { "empty", juce::MemoryBlock() },
+        { "invalid UTF-8", invalidUtf8 },
+        { "a parameter named twice", blockWith (0x21324356, 200, R"(<Parameters><PARAM id="op_1_ratio" value="4.0"/><PARAM id="op_1_ratio" value="2.0"/></Parameters>)") },
+        { "named twice, once by another type", blockWith (0x21324356, 200, R"(<Parameters><PARAM id="op_1_ratio" value="4.0"/><X id="op_1_ratio" value="2.0"/></Parameters>)") },
+        { "an attribute given twice", blockWith (0x21324356, 200, R"(<Parameters><PARAM id="op_1_ratio" value="4.0" value="2.0"/></Parameters>)") },
+        { "NaN in a child of another type", blockWith (0x21324356, 200, R"(<Parameters><X id="op_1_gain" value="nan"/></Parameters>)") },
     };
 
     for (const auto& c : cases)
@@ -153,6 +173,26 @@ TEST (StateBlock, RejectedBlocksChangeNothing)
     KelvraAudioProcessor processor;
     processor.setStateInformation (nullptr, 0);
     EXPECT_FALSE (processor.stateReplaced.load());
+}
+
+// The extra "op_6_vel" of some factory files names no parameter: a non-finite
+// value there has no effect and does not refuse the block.
+TEST (StateBlock, NonFiniteValuesOfChildrenNamingNoParameterAreIgnored)
+{
+    for (const char* value : { "nan", "1e999", "-1e999" })
+    {
+        SCOPED_TRACE (value);
+        KelvraAudioProcessor processor;
+        const auto xml = juce::String (R"(<Parameters presetName="Loaded"><PARAM id="op_1_ratio" value="4.0"/><PARAM id="op_6_vel" value=")")
+                         + value + R"("/></Parameters>)";
+        const auto block = blockWith (0x21324356, (int) xml.getNumBytesAsUTF8(), xml);
+
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+
+        EXPECT_TRUE (processor.stateReplaced.load());
+        EXPECT_FLOAT_EQ (processor.valueTreeState.getRawParameterValue ("op_1_ratio")->load(), 4.0f);
+        EXPECT_TRUE (processor.valueTreeState.state.getChildWithProperty ("id", "op_6_vel").isValid());
+    }
 }
 
 TEST (StateBlock, ReplacementRaisesTheFlagWhichTheNextBlockTakes)

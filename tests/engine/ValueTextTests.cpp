@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <locale>
 
 namespace
@@ -83,6 +84,35 @@ TEST (ValueTextFamilies, FixedNotationIsCorrectlyRoundedAndSigned)
     EXPECT_EQ (ValueTexts::centsToText (-0.01f, 0), "-0.0 ct");
     EXPECT_EQ (ValueTexts::decibelsToText (-0.04f, 0), "-0.0 dB");
     EXPECT_EQ (ValueTexts::timeToText (2.5f, 0), "2.50s");
+}
+
+// Values no parameter holds (a host may still ask for their texts) print as numbers.
+TEST (ValueTextFamilies, ValuesBeyondTheIntegersPrintAsNumbers)
+{
+    const auto infinity = std::numeric_limits<float>::infinity();
+    EXPECT_EQ (ValueTexts::percentToText (infinity, 0), "inf%");
+    EXPECT_EQ (ValueTexts::percentToText (-infinity, 0), "-inf%");
+    EXPECT_TRUE (ValueTexts::timeToText (-infinity, 0).endsWith ("infms"));
+    EXPECT_TRUE (ValueTexts::percentToText (std::numeric_limits<float>::quiet_NaN(), 0).endsWith ("nan%"));
+    EXPECT_EQ (ValueTexts::percentToText (1.0e20f, 0), "9999999778196308361216%"); // 1e22 in single precision
+    EXPECT_EQ (ValueTexts::percentToText (9.0e15f, 0), "899999951516336128%");     // 9e17: a long long still
+}
+
+// JUCE reads "nan" and "inf" as numbers: a typed NaN must not reach a parameter;
+// nor may an exponent too long for an int (the reader overflowed on it).
+TEST_F (ValueTextTest, TextsOfNonFiniteNumbersGiveValuesInTheRange)
+{
+    const char* texts[] = { "nan", "NaN%", "-nan ms", "inf", "-inf", "inf ms", "1e99999999999", "-1e-99999999999 ms" };
+    for (const char* id : { "op_1_level", "op_1_attack", "op_1_fine", "master_out" })
+    {
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor.valueTreeState.getParameter (id));
+        ASSERT_NE (parameter, nullptr) << id;
+        for (const char* text : texts)
+        {
+            const auto value = parameter->getValueForText (text);
+            EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << id << " " << text << ": " << value;
+        }
+    }
 }
 
 // A process locale with a decimal comma must not change the texts.

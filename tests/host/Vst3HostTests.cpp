@@ -21,8 +21,6 @@ juce::StringArray expectedParameterNames()
     return names;
 }
 
-
-
 TEST_F (Vst3Host, DescribesOneInstrument)
 {
     const auto& d = *types[0];

@@ -112,4 +112,27 @@ TEST (FactorySoundSet, NoTwoPresetsSoundTheSame)
             EXPECT_GT (difference, 1.0e-3f) << presets[(int) a] << " and " << presets[(int) b] << " sound the same";
         }
 }
+// The designer levels presets from these renders: noise and drift must come out
+// the same on every run of it.
+TEST (FactoryRender, RepeatsExactly)
+{
+    for (const char* preset : { "Organic_White_Noise", "Alien_Wind" })
+    {
+        const auto renderOnAFreshProcessor = [preset]
+        {
+            KelvraAudioProcessor processor;
+            processor.presetManager.loadPreset (preset);
+            return PresetRenderer::render (processor, PresetRenderer::chordC4, 100, 0.5, 1.0);
+        };
+        const auto once = renderOnAFreshProcessor();
+        const auto again = renderOnAFreshProcessor();
+        ASSERT_GT (PresetRenderer::measure (once).peak, 0.01f) << preset;
+
+        int differing = 0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < once.getNumSamples(); ++i)
+                differing += once.getSample (c, i) != again.getSample (c, i) ? 1 : 0;
+        EXPECT_EQ (differing, 0) << preset;
+    }
+}
 } // namespace

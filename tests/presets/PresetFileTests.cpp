@@ -91,6 +91,13 @@ TEST_F (PresetFile, ReadingAcceptsOnlyParametersRootsInAnyCase)
         { R"(<Parameters><PARAM id="op_1_ratio" value="3.0"/>)", false },
         { R"(<Parameters><PARAM id="op_1_ratio" value="nan"/></Parameters>)", false },
         { R"(<Parameters><PARAM id="op_1_ratio" value="inf"/></Parameters>)", false },
+        { R"(<Parameters><PARAM id="op_1_ratio" value="3.0"/><PARAM id="op_1_ratio" value="5.0"/></Parameters>)", false },
+        { R"(<Parameters><PARAM id="op_1_ratio" value="3.0" value="5.0"/></Parameters>)", false },
+        // JUCE's XML reader never finished on text after a processing instruction.
+        { R"(<Parameters><PARAM id="op_1_ratio" value="3.0"/><?pi?>text</Parameters>)", true },
+        // A child that names no parameter has no effect, whatever its value.
+        { R"(<Parameters><PARAM id="op_1_ratio" value="3.0"/><PARAM id="op_6_vel" value="nan"/></Parameters>)", true },
+        { R"(<Parameters><PARAM id="op_6_vel" value="1e999"/><PARAM id="op_1_ratio" value="3.0"/></Parameters>)", true },
     };
 
     for (const auto& c : cases)
@@ -114,6 +121,19 @@ TEST_F (PresetFile, ReadingAcceptsOnlyParametersRootsInAnyCase)
             EXPECT_EQ (fresh.presetManager.getCurrentPreset(), "Initial_Preset");
         }
     }
+}
+
+// Bytes that are not UTF-8 are read as Windows-1252, as factory presets are (JUCE's
+// file reader ran past the end of them).
+TEST_F (PresetFile, BytesThatAreNotUtf8AreReadAsWindows1252)
+{
+    const auto file = folder.getChildFile ("Latin.kvprst");
+    const char text[] = "<Parameters presetName=\"Caf\xe9\"><PARAM id=\"op_1_ratio\" value=\"3.0\"/></Parameters>\r\xff";
+    ASSERT_TRUE (file.replaceWithData (text, sizeof (text) - 1));
+
+    KelvraAudioProcessor fresh;
+    fresh.presetManager.loadPresetFromFile (file);
+    EXPECT_EQ (fresh.valueTreeState.getRawParameterValue ("op_1_ratio")->load(), 3.0f);
 }
 
 TEST_F (PresetFile, MissingFilesAndFoldersChangeNothing)

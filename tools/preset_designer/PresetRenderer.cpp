@@ -12,6 +12,7 @@ juce::AudioBuffer<float> render (KelvraAudioProcessor& processor, const std::vec
     processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
     processor.prepareToPlay (sampleRate, blockSize);
     processor.stateReplaced = true; // silences whatever still sounds from an earlier render
+    processor.seedVoiceRandomness (renderSeed); // noise and drift alike on every run
 
     const auto total = static_cast<int> (std::lround (totalSeconds * sampleRate));
     const auto release = static_cast<int> (std::lround (holdSeconds * sampleRate));

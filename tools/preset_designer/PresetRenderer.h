@@ -6,11 +6,13 @@
 
 // Plays notes on a processor as a musician would audition a preset: every note
 // starts at once, is held for holdSeconds and then released; rendering goes on to
-// totalSeconds. The processor is prepared afresh (stereo, 44100 Hz, 512-sample blocks).
+// totalSeconds. The processor is prepared afresh (stereo, 44100 Hz, 512-sample blocks)
+// and its voices' random source seeded, so that a render repeats exactly.
 namespace PresetRenderer
 {
 inline constexpr double sampleRate = 44100.0;
 inline constexpr int blockSize = 512;
+inline constexpr juce::int64 renderSeed = 1; // of the voices' random source, for every render
 
 juce::AudioBuffer<float> render (KelvraAudioProcessor& processor, const std::vector<int>& notes, int velocity,
                                  double holdSeconds, double totalSeconds);

@@ -1,0 +1,44 @@
+# Builds under the sanitizers, each in a build folder of its own (tools/sanitizers.sh
+# drives them). KELVRA_SANITIZE lists the sanitizers for every target of the build:
+# "address,undefined" or "thread". KELVRA_BUILD_FUZZERS adds the libFuzzer targets
+# (tests/fuzz) and libFuzzer's coverage instrumentation of all code; it needs Clang.
+
+set(KELVRA_SANITIZE "" CACHE STRING "Sanitizers for every target: address,undefined or thread")
+option(KELVRA_BUILD_FUZZERS "Build the libFuzzer targets (Clang)" OFF)
+
+if(KELVRA_BUILD_FUZZERS AND NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "The fuzz targets need Clang (CMAKE_CXX_COMPILER=clang++)")
+endif()
+
+if(NOT KELVRA_SANITIZE STREQUAL "")
+    set(_sanitize_flags -fsanitize=${KELVRA_SANITIZE} -fno-omit-frame-pointer -g)
+    if(KELVRA_SANITIZE MATCHES "undefined")
+        # Every report fails the run; float division by zero is defined (infinity) in IEEE arithmetic.
+        list(APPEND _sanitize_flags -fno-sanitize-recover=undefined -fno-sanitize=float-divide-by-zero)
+    endif()
+    add_compile_options(${_sanitize_flags})
+    add_link_options(-fsanitize=${KELVRA_SANITIZE})
+endif()
+
+if(KELVRA_BUILD_FUZZERS)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
+# Under Clang JUCE's recommended warnings add checks that the project's GCC build does
+# not make; these four report only idioms of the code base (defaulted virtual
+# destructors beside implicit copies, vector lanes filled in loops, operators that
+# one instruction set leaves unused, replaced sized deallocation functions), and as
+# with GCC the note that wide vectors would pass differently between builds.
+# kelvra_add_sources puts them after the recommended flags.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(KELVRA_CLANG_WARNING_EXCEPTIONS -Wno-deprecated-copy-with-dtor -Wno-conditional-uninitialized
+        -Wno-unused-function -Wno-missing-prototypes -Wno-psabi)
+endif()
+
+# The plug-in is loaded into sanitized hosts, whose runtime it uses: its link may
+# leave the sanitizers' symbols to the host (JUCE links plug-ins with --no-undefined).
+function(kelvra_allow_sanitizer_runtime_from_host target)
+    if(NOT KELVRA_SANITIZE STREQUAL "")
+        target_link_options(${target} PRIVATE -Wl,-z,undefs)
+    endif()
+endfunction()
