@@ -24,17 +24,6 @@ if(KELVRA_BUILD_FUZZERS)
     add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
-# Under Clang JUCE's recommended warnings add checks that the project's GCC build does
-# not make; these four report only idioms of the code base (defaulted virtual
-# destructors beside implicit copies, vector lanes filled in loops, operators that
-# one instruction set leaves unused, replaced sized deallocation functions), and as
-# with GCC the note that wide vectors would pass differently between builds.
-# kelvra_add_sources puts them after the recommended flags.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    set(KELVRA_CLANG_WARNING_EXCEPTIONS -Wno-deprecated-copy-with-dtor -Wno-conditional-uninitialized
-        -Wno-unused-function -Wno-missing-prototypes -Wno-psabi)
-endif()
-
 # The plug-in is loaded into sanitized hosts, whose runtime it uses: its link may
 # leave the sanitizers' symbols to the host (JUCE links plug-ins with --no-undefined).
 function(kelvra_allow_sanitizer_runtime_from_host target)

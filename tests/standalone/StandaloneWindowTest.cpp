@@ -214,11 +214,14 @@ int main (int argc, char** argv)
     const auto at = std::to_string (keyX) + " " + std::to_string (keyY);
     if (! run ("xdotool mousemove " + at + " mousedown 1"))
         return fail ("xdotool could not press the mouse", child);
-    std::this_thread::sleep_for (std::chrono::milliseconds (500));
-    const auto held = screenPixel (display, keyX, keyY);
+    auto held = idle;
+    const bool lit = waitFor (std::chrono::seconds (10), [&] {
+        held = screenPixel (display, keyX, keyY);
+        return held.red > held.blue + 60 && held.green < idle.green - 40;
+    });
     run ("xdotool mouseup 1 mousemove 0 0");
     std::printf ("key pixel idle %d,%d,%d held %d,%d,%d\n", idle.red, idle.green, idle.blue, held.red, held.green, held.blue);
-    if (! (held.red > held.blue + 60 && held.green < idle.green - 40))
+    if (! lit)
         return fail ("the clicked key did not light up in the accent colour", child);
 
     sendDeleteWindow (display, *window);
