@@ -4,25 +4,26 @@
 get_target_property(KELVRA_WARNING_FLAGS juce::juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
 get_target_property(_juce_core_includes juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
 
-set(KELVRA_SYSTEM_INCLUDE_FLAGS "")
+# Zero warnings is the rule (-Werror where KELVRA_WERROR is on).
+option(KELVRA_WERROR "Treat warnings in the project's own code as errors" ON)
+
+set(KELVRA_OWN_CODE_FLAGS ${KELVRA_WARNING_FLAGS})
 foreach(dir IN LISTS _juce_core_includes)
-    list(APPEND KELVRA_SYSTEM_INCLUDE_FLAGS "-isystem${dir}")
+    list(APPEND KELVRA_OWN_CODE_FLAGS "-isystem${dir}")
 endforeach()
+if(KELVRA_WERROR)
+    list(APPEND KELVRA_OWN_CODE_FLAGS -Werror)
+endif()
+# GCC and Clang note that wide vector values would pass differently between
+# builds for different instruction sets; ours pass only between inlined
+# functions.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    list(APPEND KELVRA_OWN_CODE_FLAGS -Wno-psabi)
+endif()
 
 # kelvra_add_sources(<target> <files...>): adds project sources to a target with
-# the warning flags; zero warnings is the rule (-Werror where KELVRA_WERROR is on).
-option(KELVRA_WERROR "Treat warnings in the project's own code as errors" ON)
+# the flags of the project's own code.
 function(kelvra_add_sources target)
     target_sources(${target} PRIVATE ${ARGN})
-    set(flags ${KELVRA_WARNING_FLAGS} ${KELVRA_SYSTEM_INCLUDE_FLAGS})
-    if(KELVRA_WERROR)
-        list(APPEND flags -Werror)
-    endif()
-    # GCC and Clang note that wide vector values would pass differently between
-    # builds for different instruction sets; ours pass only between inlined
-    # functions.
-    if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
-        list(APPEND flags -Wno-psabi)
-    endif()
-    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${flags}")
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${KELVRA_OWN_CODE_FLAGS}")
 endfunction()
