@@ -13,7 +13,7 @@ jobs=${KELVRA_JOBS:-$(nproc)}
 suppressions=$PWD/tests/sanitizers
 
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-        -DKELVRA_BUILD_BENCHMARKS=OFF)
+        -DKELVRA_BUILD_BENCHMARKS=OFF -DKELVRA_TEST_EACH_IN_OWN_PROCESS=OFF)
 
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
 export LSAN_OPTIONS="suppressions=$suppressions/lsan.supp:print_suppressions=0"
@@ -26,4 +26,4 @@ ctest --test-dir "$build_dir/asan" --output-on-failure -j "$jobs"
 
 cmake -S . -B "$build_dir/tsan" "${common[@]}" -DKELVRA_SANITIZE=thread
 cmake --build "$build_dir/tsan" -j "$jobs" --target kelvra_concurrency_tests
-ctest --test-dir "$build_dir/tsan" --output-on-failure -R '^ConcurrencyStress\.'
+ctest --test-dir "$build_dir/tsan" --output-on-failure -R '^kelvra_concurrency_tests$'
