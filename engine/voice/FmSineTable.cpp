@@ -3,12 +3,16 @@
 #include <juce_core/juce_core.h>
 
 #include <cmath>
+#include <mutex>
 
 void FmSineTable::build()
 {
-    if (built)
-        return;
+    static std::once_flag once;
+    std::call_once (once, fill);
+}
 
+void FmSineTable::fill() noexcept
+{
     // A rotation by 2 pi / 1024 per step in Q30, rounded to Q24.
     const auto a = (int64_t) std::floor (std::cos (juce::MathConstants<double>::twoPi / size) * 1073741824.0 + 0.5);
     const auto b = (int64_t) std::floor (std::sin (juce::MathConstants<double>::twoPi / size) * 1073741824.0 + 0.5);
@@ -28,6 +32,4 @@ void FmSineTable::build()
     for (int k = 0; k < size - 1; ++k)
         table[(size_t) k].delta = table[(size_t) k + 1].value - table[(size_t) k].value;
     table[size - 1].delta = -table[size - 1].value;
-
-    built = true;
 }

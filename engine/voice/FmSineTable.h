@@ -14,7 +14,8 @@ struct FmSineTable
 
     static constexpr int size = 1024;
 
-    // Built once, by the first voice, on the message thread.
+    // Built once, by the first voice; voices made on several threads at once wait
+    // for the one that builds it.
     static void build();
     static const std::array<Entry, size>& entries() noexcept { return table; }
 
@@ -32,6 +33,7 @@ struct FmSineTable
     static float lookup (uint32_t phase) noexcept { return (float) valueAt (phase) * (1.0f / 16777216.0f); }
 
 private:
+    static void fill() noexcept;
+
     static inline std::array<Entry, size> table {};
-    static inline bool built = false;
 };

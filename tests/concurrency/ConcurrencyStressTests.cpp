@@ -6,6 +6,7 @@
 // builds the test checks that the output stays finite and the state whole.
 
 #include "engine/KelvraAudioProcessor.h"
+#include "engine/voice/FmSineTable.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,27 @@ private:
     std::atomic<int> renderedBlocks { 0 };
     std::thread thread;
 };
+
+// Runs first in its process: the shared sine table is not yet built. Hosts may make
+// instances on several threads at once, and each one's voices build the table.
+TEST (ConcurrencyStress, VoicesOnTwoThreadsBuildTheSineTableOnce)
+{
+    std::atomic<int> waiting { 2 };
+    const auto buildTogether = [&waiting]
+    {
+        --waiting;
+        while (waiting.load() > 0)
+            std::this_thread::yield();
+        FmSineTable::build();
+    };
+    std::thread other (buildTogether);
+    buildTogether();
+    other.join();
+
+    // A quarter cycle on: the sine's peak, just below 1 in Q24.
+    EXPECT_NEAR (FmSineTable::lookup (1u << 22), 1.0f, 1.0e-6f);
+    EXPECT_EQ (FmSineTable::valueAt (0), 0);
+}
 
 TEST (ConcurrencyStress, HostThreadsOnTwoInstancesAtOnce)
 {
