@@ -186,6 +186,6 @@ private:
     DoubleScratch inputStates;           // per sample: the input filter state before it, in lanes
     DoubleScratch outputSums;            // per sample: what its output ticks add, in lanes
 
-    template <std::size_t numLines, int registerWidth>
+    template <std::size_t numLines, typename Arch>
     friend struct BbdChunkRunner;
 };

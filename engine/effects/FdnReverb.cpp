@@ -939,7 +939,7 @@ namespace
 bool processorRuns ([[maybe_unused]] int laneCount) noexcept
 {
 #if KELVRA_FLOAT_LANES && KELVRA_WIDE_BUILDS
-    return (laneCount == 8 && simd::runsAvx2()) || (laneCount == 16 && simd::runsAvx512());
+    return (laneCount == 8 && simd::runs<simd::Avx2>()) || (laneCount == 16 && simd::runs<simd::Avx512>());
 #else
     return false;
 #endif

@@ -15,13 +15,15 @@ const Detected& detected() noexcept
 {
     static const Detected sets = [] {
         const auto available = xsimd::available_architectures();
-        return Detected { available.avx2 != 0, available.avx512f != 0 && available.avx512dq != 0 && available.avx512bw != 0 };
+        return Detected { available.avx2 != 0, available.avx512f != 0 && available.avx512cd != 0 && available.avx512dq != 0 && available.avx512bw != 0 };
     }();
     return sets;
 }
 } // namespace
 
-bool runsAvx2() noexcept { return detected().avx2; }
+template <>
+bool runs<Avx2>() noexcept { return detected().avx2; }
 
-bool runsAvx512() noexcept { return detected().avx512; }
+template <>
+bool runs<Avx512>() noexcept { return detected().avx512; }
 } // namespace quor::simd
