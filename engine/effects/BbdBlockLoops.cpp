@@ -97,7 +97,7 @@ struct BbdChunkRunner
                     // t + j is exact in double either way.
                     (base + (static_cast<double> (t) + steps)).store (values + index);
                     ratioLanes.store (ratios + index);
-                    std::fill_n (samples + index, Lanes::count, i);
+                    storeEightTimes<Arch> (samples + index, i);
                     t += width;
                 } while (t < numTicks);
 

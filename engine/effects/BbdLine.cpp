@@ -193,11 +193,10 @@ inline double blendedRealOfProductSums (const cdouble* gains0, const cdouble* ga
     GainPair sums {};
     for (size_t k = 0; k < numPoles; ++k)
     {
-        const GainPair real { gains0[k].real(), gains1[k].real() };
-        const GainPair imag { gains0[k].imag(), gains1[k].imag() };
-        sums += real * state[k].real() - imag * state[k].imag();
+        sums += realParts (gains0[k], gains1[k]) * state[k].real() - imaginaryParts (gains0[k], gains1[k]) * state[k].imag();
     }
-    const double sum0 = sums.get (0), sum1 = sums.get (1);
+    const auto pair = toComplex (sums);
+    const double sum0 = pair.real(), sum1 = pair.imag();
 #else
     double sum0 = 0.0, sum1 = 0.0;
     for (size_t k = 0; k < numPoles; ++k)

@@ -6,6 +6,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <cstdint>
 
 // Lanes of doubles for the delay lines, as xsimd batches: a (real, imaginary)
 // pair as two lanes, and, in the builds for AVX-512 and AVX2, eight pole lanes
@@ -29,7 +30,16 @@ inline GainPair loadPair (const std::complex<double>& value) noexcept
     return GainPair::load_unaligned (reinterpret_cast<const double*> (&value));
 }
 
-inline std::complex<double> toComplex (const GainPair& pair) noexcept { return { pair.get (0), pair.get (1) }; }
+inline std::complex<double> toComplex (const GainPair& pair) noexcept
+{
+    std::complex<double> value;
+    pair.store_unaligned (reinterpret_cast<double*> (&value));
+    return value;
+}
+
+// The real parts of two complex values as one pair, and their imaginary parts.
+inline GainPair realParts (const std::complex<double>& a, const std::complex<double>& b) noexcept { return xsimd::zip_lo (loadPair (a), loadPair (b)); }
+inline GainPair imaginaryParts (const std::complex<double>& a, const std::complex<double>& b) noexcept { return xsimd::zip_hi (loadPair (a), loadPair (b)); }
 #else
  #define KELVRA_GAIN_PAIR_LANES 0
 using GainPair = std::complex<double>;
@@ -77,10 +87,10 @@ struct PoleLanes
     // The lanes, or +0 in every lane where `keep` is false.
     KELVRA_FORCE_INLINE PoleLanes keptIf (bool keep) const noexcept
     {
-        const xsimd::batch_bool<double, Arch> mask (keep);
+        const auto mask = xsimd::bitwise_cast<Register> (xsimd::batch<std::int64_t, Arch> (-static_cast<std::int64_t> (keep)));
         PoleLanes kept;
         for (std::size_t r = 0; r < registers; ++r)
-            kept.part[r] = xsimd::select (mask, part[r], Register (0.0));
+            kept.part[r] = part[r] & mask;
         return kept;
     }
 
@@ -171,6 +181,21 @@ KELVRA_FORCE_INLINE void transposePoles (const PoleLanes<Arch> (&ticks)[PoleLane
             lanes[j] = ticks[j].lane (k);
         poles[k] = xsimd::batch<double, Arch>::load_aligned (lanes);
     }
+}
+
+// Eight copies of `value` from `target` on.
+template <typename Arch>
+KELVRA_FORCE_INLINE void storeEightTimes (int* target, int value) noexcept
+{
+#if XSIMD_WITH_AVX
+    if constexpr (Arch::alignment() >= 32)
+    {
+        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target), _mm256_set1_epi32 (value));
+        return;
+    }
+#endif
+    for (int j = 0; j < 8; ++j)
+        target[j] = value;
 }
 
 // The lanes rounded to float, stored at `target`.

@@ -24,5 +24,5 @@
 #if defined(__GNUC__)
  #define KELVRA_BUILD_ENTRY __attribute__ ((flatten))
 #else
- #define KELVRA_BUILD_ENTRY
+ #define KELVRA_BUILD_ENTRY __attribute__ ((flatten))
 #endif
