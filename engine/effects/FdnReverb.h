@@ -198,7 +198,8 @@ private:
 
     template <typename V, bool withDiffusers>
     struct LineSweep;
-    struct ChunkBuilds;
+    template <typename Arch>
+    friend struct FdnReverbBlockLoops;
     int chunkLengthLimit() const noexcept;
     float outputChain (float tapSum) noexcept;
     template <typename V>
