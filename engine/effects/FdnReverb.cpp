@@ -108,7 +108,7 @@ void ModulatedAllpass::clear()
 
 float ModulatedAllpass::readDelayed (float phaseOffset) noexcept
 {
-    const float offset = allpassOffset (lfoPhase, phaseOffset, depth, delay);
+    const float offset = allpassReadOffset (lfoPhase, depth, delay, true, phaseOffset);
     lfoPhase = wrapPhase (lfoPhase + lfoRate / sampleRate);
     return cubicAt (buffer.data(), static_cast<int> (buffer.size()), static_cast<float> (writePos) - offset);
 }
@@ -150,18 +150,8 @@ KELVRA_FORCE_INLINE void FdnReverb::AllpassLanes<N>::read (float* delayed) noexc
         modulated |= depth[i] != 0.0f;
 
     float positions[N], sizes[N];
-    if (modulated)
-    {
-        for (size_t i = 0; i < N; ++i)
-            positions[i] = static_cast<float> (writePos[i]) - allpassOffset (lfoPhase[i], 0.0f, depth[i], delay[i]);
-    }
-    else
-    {
-        // The sweep (finite) times a depth of 0 is a zero, and a zero plus the
-        // delay is the delay: the same offset without the sines.
-        for (size_t i = 0; i < N; ++i)
-            positions[i] = static_cast<float> (writePos[i]) - delay[i];
-    }
+    for (size_t i = 0; i < N; ++i)
+        positions[i] = static_cast<float> (writePos[i]) - allpassReadOffset (lfoPhase[i], depth[i], delay[i], modulated);
 
     for (size_t i = 0; i < N; ++i)
     {

@@ -133,7 +133,7 @@ struct AllpassSweep
 
     KELVRA_LANE_INLINE V next (int n, int count) noexcept
     {
-        const V offset = modulated ? allpassOffset (phase, 0.0f, depths, delays) : delays;
+        const V offset = allpassReadOffset (phase, depths, delays, modulated);
         phase = wrapPhase (phase + increment);
         if (n + 1 == count)
             phaseAtEnd = phase;
@@ -241,7 +241,7 @@ struct FdnReverb::LineSweep
             const V first = fastSineOf (lanes::select (isDiffuser, 1.23f * phase1 + 0.0f, phase1));
             const V second = fastSineOf (lanes::select (isDiffuser, phase2 + 0.0f, phase2));
             const V lineOffset = delays + (0.75f * first + 0.25f * second) * depth;
-            const V diffuserOffset = modulated ? (0.3f * first + 0.7f * second) * diffuserDepths + diffuserDelays : diffuserDelays;
+            const V diffuserOffset = modulated ? allpassSweepOffset (first, second, diffuserDepths, diffuserDelays) : diffuserDelays;
             offset = lanes::select (isDiffuser, diffuserOffset, lineOffset);
         }
         else

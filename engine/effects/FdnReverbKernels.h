@@ -75,14 +75,29 @@ KELVRA_LANE_INLINE AllpassStep<T> allpassStep (float g, T delayed, T input) noex
     return { v, delayed - g * v };
 }
 
-// The all-pass's read offset behind its write position: base delay plus the
-// two-sine sweep.
+// A swept all-pass's read offset behind its write position: base delay plus
+// the sweep, from the sines s1 of 1.23 x phase and s0 of the phase.
+template <typename T>
+KELVRA_LANE_INLINE T allpassSweepOffset (T s1, T s0, T depth, T delay) noexcept
+{
+    return (0.3f * s1 + 0.7f * s0) * depth + delay;
+}
+
 template <typename T>
 KELVRA_LANE_INLINE T allpassOffset (T lfoPhase, float phaseOffset, T depth, T delay) noexcept
 {
-    const T s1 = fastSineOf (1.23f * lfoPhase + phaseOffset);
-    const T s0 = fastSineOf (lfoPhase + phaseOffset);
-    return (0.3f * s1 + 0.7f * s0) * depth + delay;
+    return allpassSweepOffset (fastSineOf (1.23f * lfoPhase + phaseOffset), fastSineOf (lfoPhase + phaseOffset), depth, delay);
+}
+
+// The swept all-pass's recurrence: each sample it reads this offset behind
+// its write position, then its LFO phase advances by rate / sample rate
+// (wrapPhase). Where no all-pass is `modulated` the offset is the delay alone,
+// the same value: the sweep (finite) times a depth of 0 is a zero, and a zero
+// plus the delay is the delay.
+template <typename T>
+KELVRA_LANE_INLINE T allpassReadOffset (T phase, T depth, T delay, bool modulated, float phaseOffset = 0.0f) noexcept
+{
+    return modulated ? allpassOffset (phase, phaseOffset, depth, delay) : delay;
 }
 } // namespace
 
