@@ -52,14 +52,6 @@ float decibelsToGain (float dB)
     return juce::Decibels::decibelsToGain (dB, -100.0f);
 }
 
-inline float cubicAt (const float* data, int size, float r) noexcept
-{
-    const float position = wrapPosition<float> (r, static_cast<float> (size));
-    const int i = static_cast<int> (position);
-    const auto n = neighboursAt (data, size, i);
-    return catmullRom<float> (n.ym1, n.y0, n.y1, n.y2, position - static_cast<float> (i));
-}
-
 // Cubic reads of N ring buffers at once, one position each. The position and
 // interpolation arithmetic runs across the lanes; only the loads are per buffer.
 template <size_t N>
@@ -89,37 +81,6 @@ inline void readCubicLanes (const std::array<std::vector<float>, N>& buffers, co
 }
 
 } // namespace
-
-//==============================================================================
-void ModulatedAllpass::prepare (float newSampleRate, int bufferSize)
-{
-    sampleRate = newSampleRate;
-    buffer.assign (static_cast<size_t> (std::max (4, bufferSize)), 0.0f);
-    writePos = 0;
-    lfoPhase = 0.0f;
-}
-
-void ModulatedAllpass::clear()
-{
-    std::fill (buffer.begin(), buffer.end(), 0.0f);
-    writePos = 0;
-    lfoPhase = 0.0f;
-}
-
-float ModulatedAllpass::readDelayed (float phaseOffset) noexcept
-{
-    const float offset = allpassReadOffset (lfoPhase, depth, delay, true, phaseOffset);
-    lfoPhase = wrapPhase (lfoPhase + lfoRate / sampleRate);
-    return cubicAt (buffer.data(), static_cast<int> (buffer.size()), static_cast<float> (writePos) - offset);
-}
-
-float ModulatedAllpass::feed (float delayed, float input) noexcept
-{
-    const auto step = allpassStep (feedback, delayed, input);
-    buffer[static_cast<size_t> (writePos)] = step.fed;
-    writePos = ring::next (writePos, static_cast<int> (buffer.size()));
-    return step.out;
-}
 
 //==============================================================================
 template <size_t N>

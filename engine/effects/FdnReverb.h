@@ -27,30 +27,6 @@ KELVRA_LANE_INLINE T fastSineOf (T x) noexcept
 
 inline float fastSine (float x) noexcept { return fastSineOf (x); }
 
-// All-pass diffuser whose delay is swept by two slow sines.
-class ModulatedAllpass
-{
-public:
-    void prepare (float newSampleRate, int bufferSize);
-    void clear();
-    float tick (float input, float phaseOffset) noexcept { return feed (readDelayed (phaseOffset), input); }
-
-    // The two halves of a tick: the delayed sample at the swept position (which
-    // does not depend on the input, so several all-passes can read side by
-    // side), then the input fed in with that sample, giving the output.
-    float readDelayed (float phaseOffset) noexcept;
-    float feed (float delayed, float input) noexcept;
-
-    std::vector<float> buffer;
-    int writePos = 0;
-    float sampleRate = 44100.0f;
-    float delay = 0.0f;     // samples
-    float feedback = 0.6f;
-    float lfoRate = 0.0f;   // Hz
-    float depth = 0.0f;     // samples
-    float lfoPhase = 0.0f;  // cycles
-};
-
 // Twelve-line feedback delay network: prime line lengths, modulated reads,
 // Householder feedback, per-line loss filters and all-passes, four input
 // diffusers, pre-delay and output filters. Mono in, one wet sample out.
@@ -139,9 +115,8 @@ private:
         static constexpr float smoothing = 0.005f;
     };
 
-    // All-passes run side by side, one lane each (the fields of
-    // ModulatedAllpass as arrays): the twelve inside the lines and the four
-    // input diffusers.
+    // Swept all-passes run side by side, one lane each: the twelve inside the
+    // lines and the four input diffusers.
     template <size_t N>
     struct AllpassLanes
     {
