@@ -287,19 +287,7 @@ KELVRA_AVX2_CLONES float BbdLine::process (float input, float clockRatio) noexce
 // is computed by the same operations on the same operands as in `process`.
 namespace
 {
-// The block loops' widths in doubles per register (0, the per-sample code,
-// runs everywhere).
-bool processorRuns ([[maybe_unused]] int width) noexcept
-{
-#if KELVRA_INSTRUCTION_SET_BUILDS
-    using namespace quor::simd;
-    return (width == lanesOf<Avx2, double> && runs<Avx2>()) || (width == lanesOf<Avx512, double> && runs<Avx512>());
-#else
-    return false;
-#endif
-}
-
-BlockLoopChoice blockLoops { processorRuns, { quor::simd::lanesOf<quor::simd::Avx512, double>, quor::simd::lanesOf<quor::simd::Avx2, double> } };
+BlockLoopChoice blockLoops = quor::simd::blockLoopChoice();
 
 // The block loops on whole blocks; false where `process` has to run instead.
 template <size_t numLines>
@@ -311,8 +299,8 @@ bool runBlockLoops ([[maybe_unused]] BbdLine* const (&lines)[numLines], [[maybe_
     using namespace quor::simd;
     switch (blockLoops.width())
     {
-        case lanesOf<Avx512, double>: BbdBlockLoops<Avx512>::runChunks (lines, input, ratios, outputs, count); return true;
-        case lanesOf<Avx2, double>: BbdBlockLoops<Avx2>::runChunks (lines, input, ratios, outputs, count); return true;
+        case blockWidth<Avx512>: BbdBlockLoops<Avx512>::runChunks (lines, input, ratios, outputs, count); return true;
+        case blockWidth<Avx2>: BbdBlockLoops<Avx2>::runChunks (lines, input, ratios, outputs, count); return true;
         default: break;
     }
 #endif

@@ -391,19 +391,7 @@ int FdnReverb::chunkLengthLimit() const noexcept
 
 namespace
 {
-// The block path's lane widths in floats per register (0, the per-sample code,
-// runs everywhere).
-bool processorRuns ([[maybe_unused]] int laneCount) noexcept
-{
-#if KELVRA_INSTRUCTION_SET_BUILDS
-    using namespace simd;
-    return (laneCount == lanesOf<Avx2, float> && runs<Avx2>()) || (laneCount == lanesOf<Avx512, float> && runs<Avx512>());
-#else
-    return false;
-#endif
-}
-
-BlockLoopChoice blockLanes { processorRuns, { simd::lanesOf<simd::Avx512, float>, simd::lanesOf<simd::Avx2, float> } };
+BlockLoopChoice blockLanes = simd::blockLoopChoice();
 } // namespace
 
 int FdnReverb::blockLaneWidth() noexcept { return blockLanes.width(); }
@@ -420,7 +408,7 @@ void FdnReverb::processBlock (const float* input, float* wet, int count) noexcep
             updateParameters();
 
         const int chunk = chunkLengthLimit();
-        if (lanesWide == simd::lanesOf<simd::Avx512, float>)
+        if (lanesWide == simd::blockWidth<simd::Avx512>)
             FdnReverbBlockLoops<simd::Avx512>::run (*this, input, wet, count, chunk);
         else
             FdnReverbBlockLoops<simd::Avx2>::run (*this, input, wet, count, chunk);

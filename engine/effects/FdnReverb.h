@@ -57,8 +57,9 @@ public:
     // settings are taken at the start of the call.
     void processBlock (const float* input, float* wet, int count) noexcept;
 
-    // The lanes processBlock works in: 16 (AVX-512), 8 (AVX2) or 0 (`process`
-    // per sample), the widest the processor runs unless selected.
+    // The lanes processBlock works in (quor::simd::blockWidth): 16 (AVX-512),
+    // 8 (AVX2) or 0 (`process` per sample), the widest the processor runs
+    // unless selected.
     static int blockLaneWidth() noexcept;
     // Selects a lane width for every reverb (for tests); false, and nothing
     // changed, where the processor lacks it.

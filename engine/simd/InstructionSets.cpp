@@ -26,4 +26,13 @@ bool runs<Avx2>() noexcept { return detected().avx2; }
 
 template <>
 bool runs<Avx512>() noexcept { return detected().avx512; }
+
+bool runsBlockWidth (int width) noexcept
+{
+#if KELVRA_INSTRUCTION_SET_BUILDS
+    return width == 0 || (width == blockWidth<Avx512> && runs<Avx512>()) || (width == blockWidth<Avx2> && runs<Avx2>());
+#else
+    return width == 0;
+#endif
+}
 } // namespace quor::simd

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/simd/BlockLoopChoice.h"
+
 #include <xsimd/xsimd.hpp>
 
 // The instruction sets of the wide builds, as xsimd's architectures, and
@@ -23,4 +25,19 @@ template <>
 bool runs<Avx512>() noexcept;
 template <>
 bool runs<Avx2>() noexcept;
+
+// The widths of the effects' block loops, in one unit: floats to a register of
+// the build's instruction set (16: AVX-512, 8: AVX2); 0 is the per-sample code.
+template <typename Arch>
+constexpr int blockWidth = lanesOf<Arch, float>;
+
+// Whether this processor runs the block loops of a width (and this program
+// has them); 0 runs everywhere.
+bool runsBlockWidth (int width) noexcept;
+
+// A choice of block loops among those widths, the widest the processor runs.
+inline BlockLoopChoice blockLoopChoice() noexcept
+{
+    return BlockLoopChoice { runsBlockWidth, { blockWidth<Avx512>, blockWidth<Avx2> } };
+}
 } // namespace quor::simd
