@@ -273,11 +273,12 @@ struct BbdChunkRunner
         {
             Lanes terms0, terms1;
             terms (m, terms0, terms1);
+            const auto lanes0 = terms0.lanes(), lanes1 = terms1.lanes();
             double sum0 = 0.0, sum1 = 0.0;
             for (size_t k = 0; k < numPoles; ++k)
             {
-                sum0 += terms0.lane (k);
-                sum1 += terms1.lane (k);
+                sum0 += lanes0[k];
+                sum1 += lanes1[k];
             }
             const double fraction = fractions[2 * m + first];
             written[m] = static_cast<float> ((1.0 - fraction) * sum0 + fraction * sum1);
@@ -392,8 +393,9 @@ struct BbdChunkRunner
                 state.re = stateRe;
 
                 double y = line.outputCoefs->directGain * line.outputTickBuckets[static_cast<size_t> (end)];
+                const auto poles = stateRe.lanes();
                 for (size_t k = 0; k < numPoles; ++k)
-                    y += stateRe.lane (k);
+                    y += poles[k];
                 outputs[l][i] = static_cast<float> (y);
             }
         }

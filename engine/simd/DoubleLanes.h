@@ -37,9 +37,15 @@ inline std::complex<double> toComplex (const GainPair& pair) noexcept
     return value;
 }
 
+inline GainPair pairOf (double first, double second) noexcept
+{
+    const double lanes[] { first, second };
+    return GainPair::load_unaligned (lanes);
+}
+
 // The real parts of two complex values as one pair, and their imaginary parts.
-inline GainPair realParts (const std::complex<double>& a, const std::complex<double>& b) noexcept { return xsimd::zip_lo (loadPair (a), loadPair (b)); }
-inline GainPair imaginaryParts (const std::complex<double>& a, const std::complex<double>& b) noexcept { return xsimd::zip_hi (loadPair (a), loadPair (b)); }
+inline GainPair realParts (const std::complex<double>& a, const std::complex<double>& b) noexcept { return pairOf (a.real(), b.real()); }
+inline GainPair imaginaryParts (const std::complex<double>& a, const std::complex<double>& b) noexcept { return pairOf (a.imag(), b.imag()); }
 #else
  #define KELVRA_GAIN_PAIR_LANES 0
 using GainPair = std::complex<double>;
@@ -82,7 +88,19 @@ struct PoleLanes
             part[r].store_unaligned (target + r * perRegister);
     }
 
-    KELVRA_FORCE_INLINE double lane (std::size_t k) const noexcept { return part[k / perRegister].get (k % perRegister); }
+    // The lanes one by one: lanes()[k] is lane k.
+    struct Values
+    {
+        alignas (64) double lane[count];
+        KELVRA_FORCE_INLINE double operator[] (std::size_t k) const noexcept { return lane[k]; }
+    };
+
+    KELVRA_FORCE_INLINE Values lanes() const noexcept
+    {
+        Values values;
+        store (values.lane);
+        return values;
+    }
 
     // The lanes, or +0 in every lane where `keep` is false.
     KELVRA_FORCE_INLINE PoleLanes keptIf (bool keep) const noexcept
@@ -178,7 +196,7 @@ KELVRA_FORCE_INLINE void transposePoles (const PoleLanes<Arch> (&ticks)[PoleLane
     {
         alignas (64) double lanes[width];
         for (std::size_t j = 0; j < width; ++j)
-            lanes[j] = ticks[j].lane (k);
+            lanes[j] = ticks[j].lanes()[k];
         poles[k] = xsimd::batch<double, Arch>::load_aligned (lanes);
     }
 }
