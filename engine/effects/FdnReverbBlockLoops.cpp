@@ -140,6 +140,15 @@ struct AllpassSweep
         return lanes::toFloat<V> (ringIndices (starts, n, sizes)) - offset;
     }
 
+    // The LFO phases after the chunk back into the all-passes.
+    template <typename Allpasses>
+    void keepPhases (Allpasses& allpasses, size_t first, size_t used) const noexcept
+    {
+        const auto end = lanes::LaneBuffer<V>::of (phaseAtEnd);
+        for (size_t k = 0; k < used; ++k)
+            allpasses.lfoPhase[first + k] = end[k];
+    }
+
     V phase, increment, depths, delays, phaseAtEnd {};
     Int starts, sizes;
     bool modulated = false;
@@ -259,6 +268,20 @@ struct FdnReverb::LineSweep
         return lanes::toFloat<V> (ringIndices (starts, n, sizes)) - offset;
     }
 
+    // The LFO phases after the chunk back into the reverb.
+    void keepPhases (FdnReverb& reverb, size_t first, size_t used) const noexcept
+    {
+        const auto end1 = lanes::LaneBuffer<V>::of (phaseAtEnd1), end2 = lanes::LaneBuffer<V>::of (phaseAtEnd2);
+        for (size_t k = 0; k < used; ++k)
+        {
+            reverb.lfoPhase1[first + k] = end1[k];
+            reverb.lfoPhase2[first + k] = end2[k];
+        }
+        if constexpr (withDiffusers)
+            for (size_t d = 0; d < static_cast<size_t> (numInputDiffusers); ++d)
+                reverb.inputDiffusers.lfoPhase[d] = end1[used + d];
+    }
+
     float depth;
     bool modulated = false;
     typename V::batch_bool_type isDiffuser;
@@ -376,20 +399,10 @@ KELVRA_FORCE_INLINE void FdnReverb::sweepReadPositions (int count) noexcept
         storeByLane (lineHigh, lineRowsHigh, n0);
     }
 
-    using Ends = lanes::LaneBuffer<V>;
-    const Ends allpassEnds[] { Ends::of (allpassSweepLow.phaseAtEnd), Ends::of (allpassSweepHigh.phaseAtEnd) };
-    const Ends lineEnds1[] { Ends::of (lineSweepLow.phaseAtEnd1), Ends::of (lineSweepHigh.phaseAtEnd1) };
-    const Ends lineEnds2[] { Ends::of (lineSweepLow.phaseAtEnd2), Ends::of (lineSweepHigh.phaseAtEnd2) };
-    for (size_t d = 0; d < numDiffusers; ++d)
-        inputDiffusers.lfoPhase[d] = lineEnds1[1][highLanes + d];
-    for (size_t k = 0; k < lineCount; ++k)
-    {
-        const size_t group = k < high ? 0 : 1;
-        const auto lane = k - group * high;
-        lineAllpasses.lfoPhase[k] = allpassEnds[group][lane];
-        lfoPhase1[k] = lineEnds1[group][lane];
-        lfoPhase2[k] = lineEnds2[group][lane];
-    }
+    allpassSweepLow.keepPhases (lineAllpasses, 0, high);
+    allpassSweepHigh.keepPhases (lineAllpasses, high, highLanes);
+    lineSweepLow.keepPhases (*this, 0, high);
+    lineSweepHigh.keepPhases (*this, high, highLanes);
 }
 
 // Output taps and the Householder reflection of the lines' outputs, summed in
