@@ -57,27 +57,26 @@ struct BbdChunkRunner
         }
     };
 
-    // One line's clock over a chunk, listing its ticks.
+    // One line's clock over a chunk, listing its ticks. Its phase and count
+    // of ticks are kept by the caller, in registers.
     struct Clock
     {
         const float* clockRatios;
-        double phase;
-        int ticks;
         double* values;
         double* ratios;
         int* samples;
         int* ends;
 
         Clock (BbdLine& line, const float* ratiosIn) noexcept
-            : clockRatios (ratiosIn), phase (line.clockPhase), ticks (0), values (line.tickValues.data()),
-              ratios (line.tickRatios.data()), samples (line.tickSamples.data()), ends (line.tickEnds.data())
+            : clockRatios (ratiosIn), values (line.tickValues.data()), ratios (line.tickRatios.data()),
+              samples (line.tickSamples.data()), ends (line.tickEnds.data())
         {
         }
 
         // The ticks t of sample i, as `process` counts them: the numerator
         // 1 - clockPhase + t of each one's position, its ratio and its sample,
         // a whole lane group at a time (the scratch has room past the end).
-        KELVRA_FORCE_INLINE void advance (int i) noexcept
+        KELVRA_FORCE_INLINE void advance (int i, const EightInts<Arch>& sample, double& phase, int& ticks) const noexcept
         {
             const float clockRatio = clockRatios[i];
             if (clockRatio > 0.0f)
@@ -97,7 +96,7 @@ struct BbdChunkRunner
                     // t + j is exact in double either way.
                     (base + (static_cast<double> (t) + steps)).store (values + index);
                     ratioLanes.store (ratios + index);
-                    storeEightTimes<Arch> (samples + index, i);
+                    sample.store (samples + index);
                     t += width;
                 } while (t < numTicks);
 
@@ -172,12 +171,19 @@ struct BbdChunkRunner
         const auto& inputCoefs = *lines[0]->inputCoefs;
         const Lanes inputPoleRe = Lanes::load (inputCoefs.lanePoleSteps.data());
         const Lanes inputPoleIm = Lanes::load (inputCoefs.lanePoleSteps.data() + width);
-        auto& inputState = chunk.inputState;
+        SplitState inputState;
         inputState.load (lines[0]->inputState);
         double* states = lines[0]->inputStates.data();
-        auto clocks = [&]<size_t... index> (std::index_sequence<index...>) {
+        const auto clocks = [&]<size_t... index> (std::index_sequence<index...>) {
             return std::array<Clock, numLines> { Clock (*lines[index], ratios[index])... };
         }(std::make_index_sequence<numLines> {});
+        double phases[numLines];
+        int ticks[numLines];
+        for (size_t l = 0; l < numLines; ++l)
+        {
+            phases[l] = lines[l]->clockPhase;
+            ticks[l] = 0;
+        }
 
         for (int i = 0; i < count; ++i)
         {
@@ -188,15 +194,17 @@ struct BbdChunkRunner
             inputState.im = inputPoleRe * inputState.im + inputPoleIm * inputState.re;
             inputState.re = re;
 
-            forEachLine ([&] (auto l) { clocks[l].advance (i); });
+            const auto sample = EightInts<Arch>::splat (i);
+            forEachLine ([&] (auto l) { clocks[l].advance (i, sample, phases[l], ticks[l]); });
         }
 
+        chunk.inputState = inputState;
         for (size_t l = 0; l < numLines; ++l)
         {
-            chunk.numTicks[l] = clocks[l].ticks;
+            chunk.numTicks[l] = ticks[l];
             chunk.numInputTicks[l] = (chunk.numTicks[l] - chunk.firstInput[l] + 1) >> 1;
             chunk.numOutputTicks[l] = chunk.numTicks[l] - chunk.numInputTicks[l];
-            chunk.phaseAtEnd[l] = clocks[l].phase;
+            chunk.phaseAtEnd[l] = phases[l];
         }
     }
 
@@ -249,13 +257,10 @@ struct BbdChunkRunner
         for (; m + group <= numInputTicks; m += group)
         {
             Lanes terms0[static_cast<size_t> (group)], terms1[static_cast<size_t> (group)];
-            alignas (Arch::alignment()) double tickFractions[static_cast<size_t> (group)];
             for (int j = 0; j < group; ++j)
-            {
                 terms (m + j, terms0[j], terms1[j]);
-                tickFractions[j] = fractions[2 * (m + j) + first];
-            }
-            const Ticks fraction = Ticks::load_aligned (tickFractions);
+            // The scratch has room past the last tick.
+            const Ticks fraction = loadEveryOther<Arch> (fractions + 2 * m + first);
 
             Ticks poles0[numPoles], poles1[numPoles];
             transposePoles (terms0, poles0);
@@ -377,8 +382,7 @@ struct BbdChunkRunner
 
         for (int i = 0; i < count; ++i)
         {
-            for (size_t l = 0; l < numLines; ++l)
-            {
+            forEachLine ([&] (auto l) KELVRA_FORCE_INLINE_LAMBDA {
                 const auto& line = *lines[l];
                 // The output ticks among the ticks up to this sample's end.
                 const int end = (line.tickEnds[static_cast<size_t> (i)] - chunk.firstOutput[l] + 1) >> 1;
@@ -397,7 +401,7 @@ struct BbdChunkRunner
                 for (size_t k = 0; k < numPoles; ++k)
                     y += poles[k];
                 outputs[l][i] = static_cast<float> (y);
-            }
+            });
         }
 
         for (size_t l = 0; l < numLines; ++l)

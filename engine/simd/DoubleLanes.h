@@ -201,20 +201,49 @@ KELVRA_FORCE_INLINE void transposePoles (const PoleLanes<Arch> (&ticks)[PoleLane
     }
 }
 
-// Eight copies of `value` from `target` on.
+// source[0], source[2], source[4], ...: one register's worth of every other
+// double, read from the two registers' worth at `source` (all of which must be
+// readable), in registers rather than through memory.
 template <typename Arch>
-KELVRA_FORCE_INLINE void storeEightTimes (int* target, int value) noexcept
+KELVRA_FORCE_INLINE xsimd::batch<double, Arch> loadEveryOther (const double* source) noexcept
 {
-#if XSIMD_WITH_AVX
-    if constexpr (Arch::alignment() >= 32)
+    using Register = xsimd::batch<double, Arch>;
+    constexpr auto width = Register::size;
+#if XSIMD_WITH_AVX512F
+    if constexpr (width == 8)
+        return _mm512_permutex2var_pd (_mm512_loadu_pd (source), _mm512_setr_epi64 (0, 2, 4, 6, 8, 10, 12, 14), _mm512_loadu_pd (source + 8));
+#endif
+#if XSIMD_WITH_AVX2
+    if constexpr (width == 4)
     {
-        _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target), _mm256_set1_epi32 (value));
-        return;
+        const __m256d evens = _mm256_unpacklo_pd (_mm256_loadu_pd (source), _mm256_loadu_pd (source + 4));  // 0, 4, 2, 6
+        return _mm256_permute4x64_pd (evens, _MM_SHUFFLE (3, 1, 2, 0));
     }
 #endif
-    for (int j = 0; j < 8; ++j)
-        target[j] = value;
+    alignas (64) double lanes[width];
+    for (std::size_t j = 0; j < width; ++j)
+        lanes[j] = source[2 * j];
+    return Register::load_aligned (lanes);
 }
+
+// Eight copies of an int, stored together.
+template <typename Arch>
+struct EightInts
+{
+#if XSIMD_WITH_AVX
+    __m256i lanes;
+    KELVRA_FORCE_INLINE static EightInts splat (int value) noexcept { return { _mm256_set1_epi32 (value) }; }
+    KELVRA_FORCE_INLINE void store (int* target) const noexcept { _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target), lanes); }
+#else
+    int value;
+    KELVRA_FORCE_INLINE static EightInts splat (int v) noexcept { return { v }; }
+    KELVRA_FORCE_INLINE void store (int* target) const noexcept
+    {
+        for (int j = 0; j < 8; ++j)
+            target[j] = value;
+    }
+#endif
+};
 
 // The lanes rounded to float, stored at `target`.
 template <typename Arch>
