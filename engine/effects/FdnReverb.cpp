@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 // The AVX2 build of `process` runs the loops over the lines eight floats wide;
 // the block loops (FdnReverbBlockLoops.cpp) run in the registers of AVX-512 or
@@ -110,9 +111,16 @@ KELVRA_FORCE_INLINE void FdnReverb::AllpassLanes<N>::read (float* delayed) noexc
     for (size_t i = 0; i < N; ++i)
         modulated |= depth[i] != 0.0f;
 
+    // One loop for each case, so that each runs across the lanes.
     float positions[N], sizes[N];
-    for (size_t i = 0; i < N; ++i)
-        positions[i] = static_cast<float> (writePos[i]) - allpassReadOffset (lfoPhase[i], depth[i], delay[i], modulated);
+    const auto readPositions = [&] (auto anyModulated) KELVRA_FORCE_INLINE_LAMBDA {
+        for (size_t i = 0; i < N; ++i)
+            positions[i] = static_cast<float> (writePos[i]) - allpassReadOffset (lfoPhase[i], depth[i], delay[i], anyModulated ());
+    };
+    if (modulated)
+        readPositions (std::true_type {});
+    else
+        readPositions (std::false_type {});
 
     for (size_t i = 0; i < N; ++i)
     {
