@@ -1,12 +1,9 @@
 #pragma once
 
-#include "engine/simd/ForceInline.h"
-
 // KELVRA_AVX2_CLONES gives a function of the per-sample code a second build
 // for processors with AVX2, picked when the program loads, beside the build
 // for every x86-64 processor (GCC's function clones; elsewhere the one build).
 // AVX2 brings no fused multiply-adds, so both builds give the same results.
-// KELVRA_INLINE_INTO_CLONES makes a helper part of each build of its caller.
 // Only with GCC: Clang 14's clones of a member function called from another
 // file compute wrong results, so its build keeps the one for every processor.
 // The block loops have builds of their own (kelvra_add_instruction_set_builds).
@@ -15,4 +12,3 @@
 #else
  #define KELVRA_AVX2_CLONES
 #endif
-#define KELVRA_INLINE_INTO_CLONES KELVRA_FORCE_INLINE
