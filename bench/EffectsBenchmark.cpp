@@ -23,8 +23,8 @@ std::vector<float> noiseBlock()
     return block;
 }
 
-// The delay lines' block loops of the width in the last argument (8: AVX-512,
-// 4: AVX2, 0: per sample) for one benchmark, then the processor's choice again.
+// The delay lines' block loops of the width in the last argument (16: AVX-512,
+// 8: AVX2, 0: per sample) for one benchmark, then the processor's choice again.
 struct BlockLoopSelection
 {
     BlockLoopSelection (benchmark::State& state, std::size_t argument) : selected (BbdLine::selectBlockLoopWidth (static_cast<int> (state.range (argument))))
@@ -72,7 +72,7 @@ void BM_ChorusBlock (benchmark::State& state)
     }
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
-BENCHMARK (BM_ChorusBlock)->ArgsProduct ({ { 0, 1, 2 }, { 8, 4, 0 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ChorusBlock)->ArgsProduct ({ { 0, 1, 2 }, { 16, 8, 0 } })->Unit (benchmark::kMicrosecond);
 
 // The first block after a clear, when the delays glide up from zero.
 void BM_ChorusFirstBlockAfterClear (benchmark::State& state)
@@ -95,7 +95,7 @@ void BM_ChorusFirstBlockAfterClear (benchmark::State& state)
         benchmark::DoNotOptimize (left.data());
     }
 }
-BENCHMARK (BM_ChorusFirstBlockAfterClear)->Arg (8)->Arg (4)->Arg (0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ChorusFirstBlockAfterClear)->Arg (16)->Arg (8)->Arg (0)->Unit (benchmark::kMicrosecond);
 
 // The reverb alone on one block, with the settings the processor gives it.
 void BM_ReverbBlock (benchmark::State& state)

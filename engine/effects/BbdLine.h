@@ -137,8 +137,9 @@ public:
 
     static constexpr int blockChunk = 128;
 
-    // The block loops in use, by doubles per register: 8 (AVX-512), 4 (AVX2) or
-    // 0 (`process` per sample), the widest the processor runs unless selected.
+    // The block loops in use, by width (quor::simd::blockWidth): 16 (AVX-512),
+    // 8 (AVX2) or 0 (`process` per sample), the widest the processor runs
+    // unless selected.
     static int blockLoopWidth() noexcept;
     // Selects the block loops of a width for every line (for tests); false, and
     // nothing changed, where the processor lacks them.
@@ -186,6 +187,6 @@ private:
     DoubleScratch inputStates;           // per sample: the input filter state before it, in lanes
     DoubleScratch outputSums;            // per sample: what its output ticks add, in lanes
 
-    template <std::size_t numLines, int registerWidth>
+    template <std::size_t numLines, typename Arch>
     friend struct BbdChunkRunner;
 };

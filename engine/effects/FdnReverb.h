@@ -27,30 +27,6 @@ KELVRA_LANE_INLINE T fastSineOf (T x) noexcept
 
 inline float fastSine (float x) noexcept { return fastSineOf (x); }
 
-// All-pass diffuser whose delay is swept by two slow sines.
-class ModulatedAllpass
-{
-public:
-    void prepare (float newSampleRate, int bufferSize);
-    void clear();
-    float tick (float input, float phaseOffset) noexcept { return feed (readDelayed (phaseOffset), input); }
-
-    // The two halves of a tick: the delayed sample at the swept position (which
-    // does not depend on the input, so several all-passes can read side by
-    // side), then the input fed in with that sample, giving the output.
-    float readDelayed (float phaseOffset) noexcept;
-    float feed (float delayed, float input) noexcept;
-
-    std::vector<float> buffer;
-    int writePos = 0;
-    float sampleRate = 44100.0f;
-    float delay = 0.0f;     // samples
-    float feedback = 0.6f;
-    float lfoRate = 0.0f;   // Hz
-    float depth = 0.0f;     // samples
-    float lfoPhase = 0.0f;  // cycles
-};
-
 // Twelve-line feedback delay network: prime line lengths, modulated reads,
 // Householder feedback, per-line loss filters and all-passes, four input
 // diffusers, pre-delay and output filters. Mono in, one wet sample out.
@@ -81,8 +57,9 @@ public:
     // settings are taken at the start of the call.
     void processBlock (const float* input, float* wet, int count) noexcept;
 
-    // The lanes processBlock works in: 16 (AVX-512), 8 (AVX2) or 0 (`process`
-    // per sample), the widest the processor runs unless selected.
+    // The lanes processBlock works in (quor::simd::blockWidth): 16 (AVX-512),
+    // 8 (AVX2) or 0 (`process` per sample), the widest the processor runs
+    // unless selected.
     static int blockLaneWidth() noexcept;
     // Selects a lane width for every reverb (for tests); false, and nothing
     // changed, where the processor lacks it.
@@ -139,9 +116,8 @@ private:
         static constexpr float smoothing = 0.005f;
     };
 
-    // All-passes run side by side, one lane each (the fields of
-    // ModulatedAllpass as arrays): the twelve inside the lines and the four
-    // input diffusers.
+    // Swept all-passes run side by side, one lane each: the twelve inside the
+    // lines and the four input diffusers.
     template <size_t N>
     struct AllpassLanes
     {
@@ -198,7 +174,8 @@ private:
 
     template <typename V, bool withDiffusers>
     struct LineSweep;
-    struct ChunkBuilds;
+    template <typename Arch>
+    friend struct FdnReverbBlockLoops;
     int chunkLengthLimit() const noexcept;
     float outputChain (float tapSum) noexcept;
     template <typename V>

@@ -1,193 +1,270 @@
 #pragma once
 
 #include "engine/simd/ForceInline.h"
-#include "engine/simd/InstructionSetBuilds.h"
+
+#include <xsimd/xsimd.hpp>
 
 #include <complex>
 #include <cstddef>
-#include <cstring>
+#include <cstdint>
 
-// Lanes of doubles for the delay lines: a (real, imaginary) pair as two lanes,
-// and, in the wide builds, eight lanes as one register (AVX-512) or as two of
-// four (AVX2) with the same lane operations either way. Every lane operation
-// is the IEEE operation of the scalar code.
+// Lanes of doubles for the delay lines, as xsimd batches: a (real, imaginary)
+// pair as two lanes, and, in the builds for AVX-512 and AVX2, eight pole lanes
+// as one register or two. Every lane operation is the IEEE operation of the
+// scalar code.
 namespace quor::lanes
 {
-// What the output ticks of one sample add per pole. With GCC or Clang each
-// (real, imaginary) pair is one two-lane vector value, so that the sums run two
-// wide; the parts are computed exactly as the scalar complex arithmetic does.
-#if defined(__GNUC__)
-using GainPair = double __attribute__ ((vector_size (2 * sizeof (double))));
+// What the output ticks of one sample add per pole: each (real, imaginary)
+// pair one two-lane register where the processor has one, so that the sums run
+// two wide; the parts are computed exactly as the scalar complex arithmetic does.
+#if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
+ #define KELVRA_GAIN_PAIR_LANES 1
+ #if XSIMD_WITH_SSE2
+using GainPair = xsimd::batch<double, xsimd::sse2>;
+ #else
+using GainPair = xsimd::batch<double, xsimd::neon64>;
+ #endif
 
 inline GainPair loadPair (const std::complex<double>& value) noexcept
 {
-    GainPair pair;
-    std::memcpy (&pair, &value, sizeof (pair));
-    return pair;
+    return GainPair::load_unaligned (reinterpret_cast<const double*> (&value));
 }
 
-inline std::complex<double> toComplex (const GainPair& pair) noexcept { return { pair[0], pair[1] }; }
+inline std::complex<double> toComplex (const GainPair& pair) noexcept
+{
+    std::complex<double> value;
+    pair.store_unaligned (reinterpret_cast<double*> (&value));
+    return value;
+}
+
+inline GainPair pairOf (double first, double second) noexcept
+{
+    const double lanes[] { first, second };
+    return GainPair::load_unaligned (lanes);
+}
+
+// The real parts of two complex values as one pair, and their imaginary parts.
+inline GainPair realParts (const std::complex<double>& a, const std::complex<double>& b) noexcept { return pairOf (a.real(), b.real()); }
+inline GainPair imaginaryParts (const std::complex<double>& a, const std::complex<double>& b) noexcept { return pairOf (a.imag(), b.imag()); }
 #else
+ #define KELVRA_GAIN_PAIR_LANES 0
 using GainPair = std::complex<double>;
 inline const std::complex<double>& loadPair (const std::complex<double>& value) noexcept { return value; }
 inline std::complex<double> toComplex (const std::complex<double>& value) noexcept { return value; }
 #endif
 
-#if KELVRA_WIDE_BUILDS
-// Eight pole lanes, as one vector (AVX-512) or as two of four lanes (AVX2),
-// with the same lane operations either way.
-using Lanes8 = double __attribute__ ((vector_size (8 * sizeof (double))));
-using Quad = double __attribute__ ((vector_size (4 * sizeof (double))));
-using SampleLanes = int __attribute__ ((vector_size (8 * sizeof (int))));
-
-struct QuadPair
+// Eight pole lanes as the registers of one instruction set: one of eight
+// doubles (AVX-512) or two of four (AVX2), with the same operations either way.
+template <typename Arch>
+struct PoleLanes
 {
-    Quad low, high;
+    static constexpr std::size_t count = 8;
+    using Register = xsimd::batch<double, Arch>;
+    static constexpr std::size_t perRegister = Register::size;
+    static constexpr std::size_t registers = count / perRegister;
+    static_assert (registers * perRegister == count);
 
-#define KELVRA_QUAD_PAIR_OPERATOR(op)                                                                                                   \
-    [[gnu::always_inline]] friend inline QuadPair operator op (const QuadPair& a, const QuadPair& b) noexcept { return { a.low op b.low, a.high op b.high }; } \
-    [[gnu::always_inline]] friend inline QuadPair operator op (const QuadPair& a, double b) noexcept { return { a.low op b, a.high op b }; }                    \
-    [[gnu::always_inline]] friend inline QuadPair operator op (double a, const QuadPair& b) noexcept { return { a op b.low, a op b.high }; }
-    KELVRA_QUAD_PAIR_OPERATOR (+)
-    KELVRA_QUAD_PAIR_OPERATOR (-)
-    KELVRA_QUAD_PAIR_OPERATOR (*)
-#undef KELVRA_QUAD_PAIR_OPERATOR
+    Register part[registers];
 
-    KELVRA_FORCE_INLINE QuadPair& operator+= (const QuadPair& b) noexcept { return *this = *this + b; }
+    KELVRA_FORCE_INLINE static PoleLanes load (const double* source) noexcept
+    {
+        PoleLanes lanes;
+        for (std::size_t r = 0; r < registers; ++r)
+            lanes.part[r] = Register::load_unaligned (source + r * perRegister);
+        return lanes;
+    }
+
+    KELVRA_FORCE_INLINE static PoleLanes splat (double value) noexcept
+    {
+        PoleLanes lanes;
+        for (auto& p : lanes.part)
+            p = Register (value);
+        return lanes;
+    }
+
+    KELVRA_FORCE_INLINE void store (double* target) const noexcept
+    {
+        for (std::size_t r = 0; r < registers; ++r)
+            part[r].store_unaligned (target + r * perRegister);
+    }
+
+    // The lanes one by one: lanes()[k] is lane k.
+    struct Values
+    {
+        alignas (64) double lane[count];
+        KELVRA_FORCE_INLINE double operator[] (std::size_t k) const noexcept { return lane[k]; }
+    };
+
+    KELVRA_FORCE_INLINE Values lanes() const noexcept
+    {
+        Values values;
+        store (values.lane);
+        return values;
+    }
+
+    // The lanes, or +0 in every lane where `keep` is false.
+    KELVRA_FORCE_INLINE PoleLanes keptIf (bool keep) const noexcept
+    {
+        const auto mask = xsimd::bitwise_cast<Register> (xsimd::batch<std::int64_t, Arch> (-static_cast<std::int64_t> (keep)));
+        PoleLanes kept;
+        for (std::size_t r = 0; r < registers; ++r)
+            kept.part[r] = part[r] & mask;
+        return kept;
+    }
+
+    template <typename Operation>
+    KELVRA_FORCE_INLINE static PoleLanes each (const PoleLanes& a, const PoleLanes& b, Operation operation) noexcept
+    {
+        PoleLanes result;
+        for (std::size_t r = 0; r < registers; ++r)
+            result.part[r] = operation (a.part[r], b.part[r]);
+        return result;
+    }
+
+#define KELVRA_POLE_LANES_OPERATOR(op)                                                                                    \
+    KELVRA_FORCE_INLINE friend PoleLanes operator op (const PoleLanes& a, const PoleLanes& b) noexcept                    \
+    {                                                                                                                     \
+        return each (a, b, [] (const Register& x, const Register& y) KELVRA_FORCE_INLINE_LAMBDA { return x op y; });      \
+    }                                                                                                                     \
+    KELVRA_FORCE_INLINE friend PoleLanes operator op (const PoleLanes& a, double b) noexcept { return a op splat (b); }   \
+    KELVRA_FORCE_INLINE friend PoleLanes operator op (double a, const PoleLanes& b) noexcept { return splat (a) op b; }
+    KELVRA_POLE_LANES_OPERATOR (+)
+    KELVRA_POLE_LANES_OPERATOR (-)
+    KELVRA_POLE_LANES_OPERATOR (*)
+#undef KELVRA_POLE_LANES_OPERATOR
+
+    KELVRA_FORCE_INLINE PoleLanes& operator+= (const PoleLanes& b) noexcept { return *this = *this + b; }
 };
 
-template <int registerWidth>
-struct LaneVector;
-
-// Type: eight pole lanes; Ticks: a lane per tick, one register.
-template <>
-struct LaneVector<8>
+// Lanes k = 0..4 of one register's worth of sources (say, the poles of that
+// many ticks), one register per k with a lane per source. Shuffles only: no
+// value changes.
+template <typename Arch>
+KELVRA_FORCE_INLINE void transposePoles (const PoleLanes<Arch> (&ticks)[PoleLanes<Arch>::perRegister],
+                                         xsimd::batch<double, Arch> (&poles)[5]) noexcept
 {
-    using Type = Lanes8;
-    using Ticks = Lanes8;
+    constexpr auto width = PoleLanes<Arch>::perRegister;
+#if XSIMD_WITH_AVX512F
+    if constexpr (width == 8)
+    {
+        // Three rounds of pairwise shuffles: pairs, quads, halves.
+        __m512d even[4], odd[4];
+        for (int p = 0; p < 4; ++p)
+        {
+            even[p] = _mm512_unpacklo_pd (ticks[2 * p].part[0], ticks[2 * p + 1].part[0]);
+            odd[p] = _mm512_unpackhi_pd (ticks[2 * p].part[0], ticks[2 * p + 1].part[0]);
+        }
+        const __m512i lowPairs = _mm512_setr_epi64 (0, 1, 8, 9, 4, 5, 12, 13);
+        const __m512i highPairs = _mm512_setr_epi64 (2, 3, 10, 11, 6, 7, 14, 15);
+        __m512d quads[2][4];  // poles (0, 4), (2, 6), (1, 5), (3, 7) of ticks 0..3 and 4..7
+        for (int h = 0; h < 2; ++h)
+        {
+            quads[h][0] = _mm512_permutex2var_pd (even[2 * h], lowPairs, even[2 * h + 1]);
+            quads[h][1] = _mm512_permutex2var_pd (even[2 * h], highPairs, even[2 * h + 1]);
+            quads[h][2] = _mm512_permutex2var_pd (odd[2 * h], lowPairs, odd[2 * h + 1]);
+            quads[h][3] = _mm512_permutex2var_pd (odd[2 * h], highPairs, odd[2 * h + 1]);
+        }
+        poles[0] = _mm512_shuffle_f64x2 (quads[0][0], quads[1][0], _MM_SHUFFLE (1, 0, 1, 0));
+        poles[1] = _mm512_shuffle_f64x2 (quads[0][2], quads[1][2], _MM_SHUFFLE (1, 0, 1, 0));
+        poles[2] = _mm512_shuffle_f64x2 (quads[0][1], quads[1][1], _MM_SHUFFLE (1, 0, 1, 0));
+        poles[3] = _mm512_shuffle_f64x2 (quads[0][3], quads[1][3], _MM_SHUFFLE (1, 0, 1, 0));
+        poles[4] = _mm512_shuffle_f64x2 (quads[0][0], quads[1][0], _MM_SHUFFLE (3, 2, 3, 2));
+        return;
+    }
+#endif
+#if XSIMD_WITH_AVX
+    if constexpr (width == 4)
+    {
+        // Lanes 0..3 are a 4 x 4 block turned over in two rounds, lane 4 the
+        // first of each second register.
+        const __m256d even01 = _mm256_unpacklo_pd (ticks[0].part[0], ticks[1].part[0]);  // poles 0, 2 of ticks 0, 1
+        const __m256d odd01 = _mm256_unpackhi_pd (ticks[0].part[0], ticks[1].part[0]);   // poles 1, 3
+        const __m256d even23 = _mm256_unpacklo_pd (ticks[2].part[0], ticks[3].part[0]);
+        const __m256d odd23 = _mm256_unpackhi_pd (ticks[2].part[0], ticks[3].part[0]);
+        poles[0] = _mm256_permute2f128_pd (even01, even23, 0x20);
+        poles[1] = _mm256_permute2f128_pd (odd01, odd23, 0x20);
+        poles[2] = _mm256_permute2f128_pd (even01, even23, 0x31);
+        poles[3] = _mm256_permute2f128_pd (odd01, odd23, 0x31);
+        const __m256d high01 = _mm256_unpacklo_pd (ticks[0].part[1], ticks[1].part[1]);
+        const __m256d high23 = _mm256_unpacklo_pd (ticks[2].part[1], ticks[3].part[1]);
+        poles[4] = _mm256_permute2f128_pd (high01, high23, 0x20);
+        return;
+    }
+#endif
+    // Elsewhere lane by lane.
+    for (std::size_t k = 0; k < 5; ++k)
+    {
+        alignas (64) double lanes[width];
+        for (std::size_t j = 0; j < width; ++j)
+            lanes[j] = ticks[j].lanes()[k];
+        poles[k] = xsimd::batch<double, Arch>::load_aligned (lanes);
+    }
+}
+
+// source[0], source[2], source[4], ...: one register's worth of every other
+// double, read from the two registers' worth at `source` (all of which must be
+// readable), in registers rather than through memory.
+template <typename Arch>
+KELVRA_FORCE_INLINE xsimd::batch<double, Arch> loadEveryOther (const double* source) noexcept
+{
+    using Register = xsimd::batch<double, Arch>;
+    constexpr auto width = Register::size;
+#if XSIMD_WITH_AVX512F
+    if constexpr (width == 8)
+        return _mm512_permutex2var_pd (_mm512_loadu_pd (source), _mm512_setr_epi64 (0, 2, 4, 6, 8, 10, 12, 14), _mm512_loadu_pd (source + 8));
+#endif
+#if XSIMD_WITH_AVX2
+    if constexpr (width == 4)
+    {
+        const __m256d evens = _mm256_unpacklo_pd (_mm256_loadu_pd (source), _mm256_loadu_pd (source + 4));  // 0, 4, 2, 6
+        return _mm256_permute4x64_pd (evens, _MM_SHUFFLE (3, 1, 2, 0));
+    }
+#endif
+    alignas (64) double lanes[width];
+    for (std::size_t j = 0; j < width; ++j)
+        lanes[j] = source[2 * j];
+    return Register::load_aligned (lanes);
+}
+
+// Eight copies of an int, stored together.
+template <typename Arch>
+struct EightInts
+{
+#if XSIMD_WITH_AVX
+    __m256i lanes;
+    KELVRA_FORCE_INLINE static EightInts splat (int value) noexcept { return { _mm256_set1_epi32 (value) }; }
+    KELVRA_FORCE_INLINE void store (int* target) const noexcept { _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target), lanes); }
+#else
+    int value;
+    KELVRA_FORCE_INLINE static EightInts splat (int v) noexcept { return { v }; }
+    KELVRA_FORCE_INLINE void store (int* target) const noexcept
+    {
+        for (int j = 0; j < 8; ++j)
+            target[j] = value;
+    }
+#endif
 };
-
-template <>
-struct LaneVector<4>
-{
-    using Type = QuadPair;
-    using Ticks = Quad;
-};
-
-template <typename Vector>
-KELVRA_FORCE_INLINE Vector loadVector (const double* source) noexcept
-{
-    Vector vector;
-    std::memcpy (&vector, source, sizeof (vector));
-    return vector;
-}
-
-template <typename Vector>
-KELVRA_FORCE_INLINE void storeVector (double* target, const Vector& vector) noexcept
-{
-    std::memcpy (target, &vector, sizeof (vector));
-}
-
-// Eight doubles from memory and back, a register at a time.
-template <typename Lanes>
-KELVRA_FORCE_INLINE Lanes loadLanes (const double* source) noexcept
-{
-    if constexpr (std::is_same_v<Lanes, QuadPair>)
-        return { loadVector<Quad> (source), loadVector<Quad> (source + 4) };
-    else
-        return loadVector<Lanes> (source);
-}
-
-KELVRA_FORCE_INLINE void storeLanes (double* target, const Lanes8& lanes) noexcept { storeVector (target, lanes); }
-KELVRA_FORCE_INLINE void storeLanes (double* target, const QuadPair& lanes) noexcept
-{
-    storeVector (target, lanes.low);
-    storeVector (target + 4, lanes.high);
-}
-
-KELVRA_FORCE_INLINE double laneAt (const Lanes8& lanes, size_t k) noexcept { return lanes[k]; }
-KELVRA_FORCE_INLINE double laneAt (const QuadPair& lanes, size_t k) noexcept { return k < 4 ? lanes.low[k] : lanes.high[k - 4]; }
-
-// The lanes, or +0 in every lane where `keep` is false.
-template <typename Vector, typename LaneBits>
-KELVRA_FORCE_INLINE Vector keepVectorIf (const Vector& lanes, bool keep) noexcept
-{
-    static_assert (sizeof (LaneBits) == sizeof (Vector));
-    LaneBits bits;
-    std::memcpy (&bits, &lanes, sizeof (bits));
-    bits &= LaneBits {} - static_cast<long long> (keep);
-    Vector kept;
-    std::memcpy (&kept, &bits, sizeof (kept));
-    return kept;
-}
-
-KELVRA_FORCE_INLINE Lanes8 keepIf (const Lanes8& lanes, bool keep) noexcept
-{
-    using LaneBits = long long __attribute__ ((vector_size (sizeof (Lanes8))));
-    return keepVectorIf<Lanes8, LaneBits> (lanes, keep);
-}
-
-KELVRA_FORCE_INLINE QuadPair keepIf (const QuadPair& lanes, bool keep) noexcept
-{
-    using LaneBits = long long __attribute__ ((vector_size (sizeof (Quad))));
-    return { keepVectorIf<Quad, LaneBits> (lanes.low, keep), keepVectorIf<Quad, LaneBits> (lanes.high, keep) };
-}
 
 // The lanes rounded to float, stored at `target`.
-KELVRA_FORCE_INLINE void storeAsFloats (float* target, const Lanes8& lanes) noexcept
+template <typename Arch>
+KELVRA_FORCE_INLINE void storeAsFloats (float* target, const xsimd::batch<double, Arch>& lanes) noexcept
 {
-    using Floats = float __attribute__ ((vector_size (8 * sizeof (float))));
-    const auto floats = __builtin_convertvector (lanes, Floats);
-    std::memcpy (target, &floats, sizeof (floats));
-}
-
-KELVRA_FORCE_INLINE void storeAsFloats (float* target, const Quad& lanes) noexcept
-{
-    using Floats = float __attribute__ ((vector_size (4 * sizeof (float))));
-    const auto floats = __builtin_convertvector (lanes, Floats);
-    std::memcpy (target, &floats, sizeof (floats));
-}
-
-// Lanes k = 0..4 of eight vectors (say, the poles of eight ticks), one vector
-// per k with a lane per source vector: three rounds of pairwise shuffles.
-KELVRA_FORCE_INLINE void transposePoles (const Lanes8 (&ticks)[8], Lanes8 (&poles)[5]) noexcept
-{
-    Lanes8 even[4], odd[4];
-    for (int p = 0; p < 4; ++p)
+    constexpr auto width = xsimd::batch<double, Arch>::size;
+#if XSIMD_WITH_AVX512F
+    if constexpr (width == 8)
     {
-        even[p] = __builtin_shufflevector (ticks[2 * p], ticks[2 * p + 1], 0, 8, 2, 10, 4, 12, 6, 14);
-        odd[p] = __builtin_shufflevector (ticks[2 * p], ticks[2 * p + 1], 1, 9, 3, 11, 5, 13, 7, 15);
+        _mm256_storeu_ps (target, _mm512_cvtpd_ps (lanes));
+        return;
     }
-    Lanes8 quads[2][4];  // poles (0, 4), (2, 6), (1, 5), (3, 7) of ticks 0..3 and 4..7
-    for (int h = 0; h < 2; ++h)
-    {
-        quads[h][0] = __builtin_shufflevector (even[2 * h], even[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
-        quads[h][1] = __builtin_shufflevector (even[2 * h], even[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
-        quads[h][2] = __builtin_shufflevector (odd[2 * h], odd[2 * h + 1], 0, 1, 8, 9, 4, 5, 12, 13);
-        quads[h][3] = __builtin_shufflevector (odd[2 * h], odd[2 * h + 1], 2, 3, 10, 11, 6, 7, 14, 15);
-    }
-    poles[0] = __builtin_shufflevector (quads[0][0], quads[1][0], 0, 1, 2, 3, 8, 9, 10, 11);
-    poles[1] = __builtin_shufflevector (quads[0][2], quads[1][2], 0, 1, 2, 3, 8, 9, 10, 11);
-    poles[2] = __builtin_shufflevector (quads[0][1], quads[1][1], 0, 1, 2, 3, 8, 9, 10, 11);
-    poles[3] = __builtin_shufflevector (quads[0][3], quads[1][3], 0, 1, 2, 3, 8, 9, 10, 11);
-    poles[4] = __builtin_shufflevector (quads[0][0], quads[1][0], 4, 5, 6, 7, 12, 13, 14, 15);
-}
-
-// The same for four sources with four lanes to a register: lanes 0..3 are a
-// 4 x 4 block turned over in two rounds, lane 4 the first of each high half.
-KELVRA_FORCE_INLINE void transposePoles (const QuadPair (&ticks)[4], Quad (&poles)[5]) noexcept
-{
-    const Quad even01 = __builtin_shufflevector (ticks[0].low, ticks[1].low, 0, 4, 2, 6);  // poles 0, 2 of ticks 0, 1
-    const Quad odd01 = __builtin_shufflevector (ticks[0].low, ticks[1].low, 1, 5, 3, 7);   // poles 1, 3
-    const Quad even23 = __builtin_shufflevector (ticks[2].low, ticks[3].low, 0, 4, 2, 6);
-    const Quad odd23 = __builtin_shufflevector (ticks[2].low, ticks[3].low, 1, 5, 3, 7);
-    poles[0] = __builtin_shufflevector (even01, even23, 0, 1, 4, 5);
-    poles[1] = __builtin_shufflevector (odd01, odd23, 0, 1, 4, 5);
-    poles[2] = __builtin_shufflevector (even01, even23, 2, 3, 6, 7);
-    poles[3] = __builtin_shufflevector (odd01, odd23, 2, 3, 6, 7);
-    const Quad high01 = __builtin_shufflevector (ticks[0].high, ticks[1].high, 0, 4, 0, 4);
-    const Quad high23 = __builtin_shufflevector (ticks[2].high, ticks[3].high, 0, 4, 0, 4);
-    poles[4] = __builtin_shufflevector (high01, high23, 0, 1, 4, 5);
-}
 #endif
+#if XSIMD_WITH_AVX
+    if constexpr (width == 4)
+    {
+        _mm_storeu_ps (target, _mm256_cvtpd_ps (lanes));
+        return;
+    }
+#endif
+    for (std::size_t j = 0; j < width; ++j)
+        target[j] = static_cast<float> (lanes.get (j));
+}
 } // namespace quor::lanes

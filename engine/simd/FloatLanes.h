@@ -2,14 +2,15 @@
 
 #include "engine/simd/ForceInline.h"
 
-#include <cmath>
-#include <cstring>
-#include <utility>
+#include <xsimd/xsimd.hpp>
 
-// Arithmetic written once for a float or for 8 or 16 floats side by side (GCC's
-// and Clang's vector extensions). Every lane operation is the IEEE operation
-// of the scalar code, without fused multiply-adds or reordering, so a lane
-// gives exactly what the scalar expression gives.
+#include <cmath>
+#include <cstdint>
+
+// Arithmetic written once for a float or for a register of floats (an xsimd
+// batch). Every lane operation is the IEEE operation of the scalar code,
+// without fused multiply-adds or reordering, so a lane gives exactly what the
+// scalar expression gives.
 // Lane helpers become part of the instruction-set build that calls them.
 #define KELVRA_LANE_INLINE KELVRA_FORCE_INLINE
 
@@ -18,156 +19,177 @@ namespace quor::lanes
 inline float wholePart (float x) noexcept { return static_cast<float> (static_cast<int> (x)); }
 inline float absolute (float x) noexcept { return std::abs (x); }
 inline float select (bool mask, float a, float b) noexcept { return mask ? a : b; }
-} // namespace quor::lanes
 
-#if defined(__GNUC__)
- #define KELVRA_FLOAT_LANES 1
-
-namespace quor::lanes
-{
-using Float8 = float __attribute__ ((vector_size (32)));
-using Int8 = int __attribute__ ((vector_size (32)));
-using Float16 = float __attribute__ ((vector_size (64)));
-using Int16 = int __attribute__ ((vector_size (64)));
+template <typename Arch>
+using Floats = xsimd::batch<float, Arch>;
 
 template <typename V>
-struct Traits
-{
-};
-
-template <>
-struct Traits<Float8>
-{
-    using Int = Int8;
-    static constexpr int width = 8;
-};
-
-template <>
-struct Traits<Float16>
-{
-    using Int = Int16;
-    static constexpr int width = 16;
-};
+using IntOf = xsimd::batch<std::int32_t, typename V::arch_type>;
 
 template <typename V>
-using IntOf = typename Traits<V>::Int;
-
-template <typename V>
-constexpr int widthOf = Traits<V>::width;
+constexpr int widthOf = static_cast<int> (V::size);
 
 template <typename V>
 KELVRA_LANE_INLINE V splat (float x) noexcept
 {
-    return V {} + x;
+    return V (x);
 }
 
 template <typename V>
 KELVRA_LANE_INLINE V load (const float* p) noexcept
 {
-    V v;
-    std::memcpy (&v, p, sizeof (v));
-    return v;
-}
-
-template <typename V, typename = IntOf<V>>
-KELVRA_LANE_INLINE void store (float* p, V v) noexcept
-{
-    std::memcpy (p, &v, sizeof (v));
+    return V::load_unaligned (p);
 }
 
 template <typename V>
-KELVRA_LANE_INLINE IntOf<V> truncate (V x) noexcept
+KELVRA_LANE_INLINE IntOf<V> loadInts (const std::int32_t* p) noexcept
 {
-    return __builtin_convertvector (x, IntOf<V>);
+    return IntOf<V>::load_unaligned (p);
+}
+
+template <typename Arch>
+KELVRA_LANE_INLINE void store (float* p, const Floats<Arch>& v) noexcept
+{
+    v.store_unaligned (p);
+}
+
+template <typename Arch>
+KELVRA_LANE_INLINE void store (std::int32_t* p, const xsimd::batch<std::int32_t, Arch>& v) noexcept
+{
+    v.store_unaligned (p);
+}
+
+// Towards zero, as static_cast<int>.
+template <typename Arch>
+KELVRA_LANE_INLINE xsimd::batch<std::int32_t, Arch> truncate (const Floats<Arch>& x) noexcept
+{
+    return xsimd::to_int (x);
 }
 
 template <typename V>
-KELVRA_LANE_INLINE V toFloat (IntOf<V> x) noexcept
+KELVRA_LANE_INLINE V toFloat (const IntOf<V>& x) noexcept
 {
-    return __builtin_convertvector (x, V);
+    return xsimd::to_float (x);
 }
 
-template <typename V>
-KELVRA_LANE_INLINE V wholePart (V x) noexcept
+template <typename Arch>
+KELVRA_LANE_INLINE Floats<Arch> wholePart (const Floats<Arch>& x) noexcept
 {
-    return toFloat<V> (truncate (x));
+    return toFloat<Floats<Arch>> (truncate (x));
 }
 
-template <typename V>
-KELVRA_LANE_INLINE V absolute (V x) noexcept
+template <typename Arch>
+KELVRA_LANE_INLINE Floats<Arch> absolute (const Floats<Arch>& x) noexcept
 {
-    return (V) ((IntOf<V>) x & 0x7fffffff);
+    return xsimd::abs (x);
 }
 
-template <typename V>
-KELVRA_LANE_INLINE V select (IntOf<V> mask, V a, V b) noexcept
+template <typename T, typename Arch>
+KELVRA_LANE_INLINE xsimd::batch<T, Arch> select (const xsimd::batch_bool<T, Arch>& mask, const xsimd::batch<T, Arch>& a,
+                                                 const xsimd::batch<T, Arch>& b) noexcept
 {
-    return mask ? a : b;
+    return xsimd::select (mask, a, b);
 }
 
-namespace detail
+template <typename T, typename Arch>
+KELVRA_LANE_INLINE bool allTrue (const xsimd::batch_bool<T, Arch>& mask) noexcept
 {
-// One round of a transpose: rows i and i + s (bit s of i clear) swap the
-// off-diagonal s x s blocks of their pair.
-template <int s, typename V, int... p>
-KELVRA_LANE_INLINE V upperBlocks (V a, V b, std::integer_sequence<int, p...>) noexcept
-{
-    return __builtin_shufflevector (a, b, ((p & s) == 0 ? p : p - s + widthOf<V>)...);
+    return xsimd::all (mask);
 }
 
-template <int s, typename V, int... p>
-KELVRA_LANE_INLINE V lowerBlocks (V a, V b, std::integer_sequence<int, p...>) noexcept
+// Lane values set one at a time, then taken as a register, or a register's
+// lanes read one at a time.
+template <typename V, typename T = float>
+struct LaneBuffer
 {
-    return __builtin_shufflevector (a, b, ((p & s) == 0 ? p + s : p + widthOf<V>)...);
-}
+    using Register = xsimd::batch<T, typename V::arch_type>;
 
-template <int s, typename V>
-KELVRA_LANE_INLINE void swapBlocks (V (&rows)[widthOf<V>]) noexcept
-{
-    constexpr auto lanes = std::make_integer_sequence<int, widthOf<V>> {};
-    for (int i = 0; i < widthOf<V>; ++i)
-        if ((i & s) == 0)
-        {
-            const V a = rows[i], b = rows[i + s];
-            rows[i] = upperBlocks<s> (a, b, lanes);
-            rows[i + s] = lowerBlocks<s> (a, b, lanes);
-        }
-    if constexpr (s > 1)
-        swapBlocks<s / 2> (rows);
-}
+    alignas (64) T lanes[V::size] {};
 
-template <int s, typename V, int... p>
-KELVRA_LANE_INLINE V foldedBy (V a, std::integer_sequence<int, p...>) noexcept
-{
-    return __builtin_shufflevector (a, a, (p ^ s)...);
-}
-} // namespace detail
+    KELVRA_LANE_INLINE static LaneBuffer of (const Register& values) noexcept
+    {
+        LaneBuffer buffer;
+        values.store_aligned (buffer.lanes);
+        return buffer;
+    }
+
+    KELVRA_LANE_INLINE void fill (T value) noexcept
+    {
+        for (auto& lane : lanes)
+            lane = value;
+    }
+
+    KELVRA_LANE_INLINE T& operator[] (std::size_t k) noexcept { return lanes[k]; }
+    KELVRA_LANE_INLINE T operator[] (std::size_t k) const noexcept { return lanes[k]; }
+    KELVRA_LANE_INLINE Register get() const noexcept { return Register::load_aligned (lanes); }
+};
 
 // A square block turned over: afterwards rows[k][j] is what rows[j][k] was.
-template <typename V>
-KELVRA_LANE_INLINE void transpose (V (&rows)[widthOf<V>]) noexcept
+// Shuffles only: no value changes.
+template <typename Arch>
+KELVRA_LANE_INLINE void transpose (Floats<Arch> (&rows)[Floats<Arch>::size]) noexcept
 {
-    detail::swapBlocks<widthOf<V> / 2> (rows);
-}
-
-template <typename Mask, int s>
-KELVRA_LANE_INLINE bool allTrueFolding (Mask all) noexcept
-{
-    // Folded in halves by shuffles rather than lane by lane.
-    if constexpr (s >= 1)
+    constexpr auto width = Floats<Arch>::size;
+#if XSIMD_WITH_AVX512F
+    if constexpr (width == 16)
     {
-        all &= detail::foldedBy<s> (all, std::make_integer_sequence<int, sizeof (Mask) / sizeof (int)> {});
-        return allTrueFolding<Mask, s / 2> (all);
+        // Four rounds: rows i and i + s (bit s of i clear) swap the
+        // off-diagonal s x s blocks of their pair.
+        const auto swapBlocks = [&rows] (std::size_t s, __m512i upper, __m512i lower) KELVRA_FORCE_INLINE_LAMBDA {
+            for (std::size_t i = 0; i < width; ++i)
+                if ((i & s) == 0)
+                {
+                    const __m512 a = rows[i], b = rows[i + s];
+                    rows[i] = _mm512_permutex2var_ps (a, upper, b);
+                    rows[i + s] = _mm512_permutex2var_ps (a, lower, b);
+                }
+        };
+        swapBlocks (8, _mm512_setr_epi32 (0, 1, 2, 3, 4, 5, 6, 7, 16, 17, 18, 19, 20, 21, 22, 23),
+                    _mm512_setr_epi32 (8, 9, 10, 11, 12, 13, 14, 15, 24, 25, 26, 27, 28, 29, 30, 31));
+        swapBlocks (4, _mm512_setr_epi32 (0, 1, 2, 3, 16, 17, 18, 19, 8, 9, 10, 11, 24, 25, 26, 27),
+                    _mm512_setr_epi32 (4, 5, 6, 7, 20, 21, 22, 23, 12, 13, 14, 15, 28, 29, 30, 31));
+        swapBlocks (2, _mm512_setr_epi32 (0, 1, 16, 17, 4, 5, 20, 21, 8, 9, 24, 25, 12, 13, 28, 29),
+                    _mm512_setr_epi32 (2, 3, 18, 19, 6, 7, 22, 23, 10, 11, 26, 27, 14, 15, 30, 31));
+        swapBlocks (1, _mm512_setr_epi32 (0, 16, 2, 18, 4, 20, 6, 22, 8, 24, 10, 26, 12, 28, 14, 30),
+                    _mm512_setr_epi32 (1, 17, 3, 19, 5, 21, 7, 23, 9, 25, 11, 27, 13, 29, 15, 31));
+        return;
     }
-    else
-        return all[0] != 0;
-}
-
-template <typename Mask>
-KELVRA_LANE_INLINE bool allTrue (Mask mask) noexcept
-{
-    return allTrueFolding<Mask, static_cast<int> (sizeof (Mask) / sizeof (int)) / 2> (mask);
-}
-
-} // namespace quor::lanes
 #endif
+#if XSIMD_WITH_AVX
+    if constexpr (width == 8)
+    {
+        // The same three rounds: halves, pairs, single lanes.
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            const __m256 a = rows[i], b = rows[i + 4];
+            rows[i] = _mm256_permute2f128_ps (a, b, 0x20);
+            rows[i + 4] = _mm256_permute2f128_ps (a, b, 0x31);
+        }
+        for (const std::size_t i : { 0u, 1u, 4u, 5u })
+        {
+            const __m256 a = rows[i], b = rows[i + 2];
+            rows[i] = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (1, 0, 1, 0));
+            rows[i + 2] = _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 3, 2));
+        }
+        for (std::size_t i = 0; i < 8; i += 2)
+        {
+            const __m256 a = rows[i], b = rows[i + 1];
+            rows[i] = _mm256_blend_ps (a, _mm256_moveldup_ps (b), 0xaa);
+            rows[i + 1] = _mm256_blend_ps (_mm256_movehdup_ps (a), b, 0xaa);
+        }
+        return;
+    }
+#endif
+    // Elsewhere lane by lane.
+    alignas (64) float lanes[width][width];
+    for (std::size_t j = 0; j < width; ++j)
+        rows[j].store_aligned (lanes[j]);
+    for (std::size_t k = 0; k < width; ++k)
+    {
+        alignas (64) float column[width];
+        for (std::size_t j = 0; j < width; ++j)
+            column[j] = lanes[j][k];
+        rows[k] = Floats<Arch>::load_aligned (column);
+    }
+}
+} // namespace quor::lanes

@@ -16,3 +16,13 @@
 #else
  #define KELVRA_FORCE_INLINE_LAMBDA
 #endif
+
+// The entry of a build for one instruction set (a file compiled with that
+// set's flags): everything it calls is made part of it, so that no inline
+// function it uses is left out of line compiled for that set, where the linker
+// could pick it for callers in the other builds.
+#if defined(__GNUC__)
+ #define KELVRA_BUILD_ENTRY __attribute__ ((flatten))
+#else
+ #define KELVRA_BUILD_ENTRY __attribute__ ((flatten))
+#endif

@@ -15,13 +15,24 @@ const Detected& detected() noexcept
 {
     static const Detected sets = [] {
         const auto available = xsimd::available_architectures();
-        return Detected { available.avx2 != 0, available.avx512f != 0 && available.avx512dq != 0 && available.avx512bw != 0 };
+        return Detected { available.avx2 != 0, available.avx512f != 0 && available.avx512cd != 0 && available.avx512dq != 0 && available.avx512bw != 0 };
     }();
     return sets;
 }
 } // namespace
 
-bool runsAvx2() noexcept { return detected().avx2; }
+template <>
+bool runs<Avx2>() noexcept { return detected().avx2; }
 
-bool runsAvx512() noexcept { return detected().avx512; }
+template <>
+bool runs<Avx512>() noexcept { return detected().avx512; }
+
+bool runsBlockWidth (int width) noexcept
+{
+#if KELVRA_INSTRUCTION_SET_BUILDS
+    return width == 0 || (width == blockWidth<Avx512> && runs<Avx512>()) || (width == blockWidth<Avx2> && runs<Avx2>());
+#else
+    return width == 0;
+#endif
+}
 } // namespace quor::simd

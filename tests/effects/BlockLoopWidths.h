@@ -7,9 +7,11 @@
 
 #include <vector>
 
-// The block loops of the delay lines (8: AVX-512, 4: AVX2, 0: `process` per
-// sample) and of the reverb (16: AVX-512, 8: AVX2, 0), each by its width, for
-// running a test on each that this processor runs.
+// The block loops of the delay lines and of the reverb, each by its width
+// (16: AVX-512, 8: AVX2, 0: `process` per sample), for running a test on each
+// that this processor runs.
+constexpr int blockLoopWidths[] { 16, 8, 0 };
+
 template <typename Loops>
 struct BlockLoops;
 
@@ -19,7 +21,6 @@ struct BlockLoops<BbdLine>
     static constexpr const char* name = "delay line";
     static int chosen() { return BbdLine::blockLoopWidth(); }
     static bool select (int width) { return BbdLine::selectBlockLoopWidth (width); }
-    static constexpr int widths[] { 8, 4, 0 };
 };
 
 template <>
@@ -28,7 +29,6 @@ struct BlockLoops<quor::FdnReverb>
     static constexpr const char* name = "reverb";
     static int chosen() { return quor::FdnReverb::blockLaneWidth(); }
     static bool select (int width) { return quor::FdnReverb::selectBlockLaneWidth (width); }
-    static constexpr int widths[] { 16, 8, 0 };
 };
 
 template <typename Loops = BbdLine>
@@ -36,7 +36,7 @@ std::vector<int> runnableBlockLoopWidths()
 {
     const int chosen = BlockLoops<Loops>::chosen();
     std::vector<int> widths;
-    for (const int width : BlockLoops<Loops>::widths)
+    for (const int width : blockLoopWidths)
         if (BlockLoops<Loops>::select (width))
             widths.push_back (width);
     BlockLoops<Loops>::select (chosen);

@@ -1,4 +1,5 @@
 #include "tests/effects/EffectProbes.h"
+#include "tests/effects/ModulatedAllpass.h"
 #include "tests/effects/BlockLoopWidths.h"
 #include "engine/effects/FixedReverbSettings.h"
 #include "tests/effects/TestNoise.h"

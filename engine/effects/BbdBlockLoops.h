@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+
+class BbdLine;
+
+// The delay lines' block loops in the build for one instruction set (an xsimd
+// architecture): whole blocks of one line, or of two sharing their input
+// filter, chunk by chunk.
+template <typename Arch>
+struct BbdBlockLoops
+{
+    template <std::size_t numLines>
+    static void runChunks (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
+                           float* const (&outputs)[numLines], int count) noexcept;
+};

@@ -1,0 +1,451 @@
+// The reverb's block loops, built once per instruction set (see
+// engine/simd/CMakeLists.txt): this file is compiled with the flags of the
+// build it is included in, which names its xsimd architecture KELVRA_BUILD_ARCH.
+#include "engine/effects/FdnReverbBlockLoops.h"
+
+#include "engine/effects/FdnReverbKernels.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+namespace quor
+{
+namespace
+{
+// Work per chunk in runs of one lane group of samples; a chunk's arrays hold
+// whole runs, and the lanes past its end compute values that are never used.
+template <typename V>
+constexpr int runsIn (int count) noexcept { return (count + lanes::widthOf<V> - 1) / lanes::widthOf<V>; }
+
+template <typename V>
+KELVRA_LANE_INLINE lanes::IntOf<V> laneNumbers() noexcept
+{
+    static constexpr std::int32_t numbers[] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+    static_assert (std::size (numbers) >= V::size);
+    return lanes::loadInts<V> (numbers);
+}
+
+// Cubic reads of one ring buffer at a chunk of positions, each as cubicAt
+// gives it. Runs of consecutive indices clear of the buffer's ends (the usual
+// case, as read positions move with the write position) load contiguously.
+template <typename V>
+KELVRA_LANE_INLINE void cubicReads (const float* data, int size, const float* positions, float* out, int count) noexcept
+{
+    constexpr int width = lanes::widthOf<V>;
+    const V sizes = lanes::splat<V> (static_cast<float> (size));
+    const auto steps = laneNumbers<V>();
+
+    for (int run = 0; run < runsIn<V> (count); ++run)
+    {
+        const int n = run * width;
+        const V r = wrapPosition (lanes::load<V> (positions + n), sizes);
+        const auto index = lanes::truncate (r);
+        const V fraction = r - lanes::toFloat<V> (index);
+
+        const int base = index.get (0);
+        V ym1 {}, y0 {}, y1 {}, y2 {};
+        if (base >= 1 && base + width + 1 < size && lanes::allTrue (index == base + steps))
+        {
+            ym1 = lanes::load<V> (data + base - 1);
+            y0 = lanes::load<V> (data + base);
+            y1 = lanes::load<V> (data + base + 1);
+            y2 = lanes::load<V> (data + base + 2);
+        }
+        else
+        {
+            const auto indices = lanes::LaneBuffer<V, std::int32_t>::of (index);
+            lanes::LaneBuffer<V> m1, p0, p1, p2;
+            for (size_t k = 0; k < static_cast<size_t> (width); ++k)
+            {
+                const auto v = neighboursAt (data, size, indices[k]);
+                m1[k] = v.ym1;
+                p0[k] = v.y0;
+                p1[k] = v.y1;
+                p2[k] = v.y2;
+            }
+            ym1 = m1.get();
+            y0 = p0.get();
+            y1 = p1.get();
+            y2 = p2.get();
+        }
+        lanes::store (out + n, catmullRom (ym1, y0, y1, y2, fraction));
+    }
+}
+
+// Writes `count` values into a ring from `start` on; returns the next position.
+inline void copyFloats (float* destination, const float* source, int count) noexcept
+{
+    for (int n = 0; n < count; ++n)
+        destination[n] = source[n];
+}
+
+inline int writeRun (std::vector<float>& ring, int start, const float* values, int count) noexcept
+{
+    const int size = static_cast<int> (ring.size());
+    const int first = std::min (count, size - start);
+    copyFloats (ring.data() + start, values, first);
+    copyFloats (ring.data(), values + first, count - first);
+    return ring::ahead (start, count, size);
+}
+
+template <typename I>
+KELVRA_LANE_INLINE I ringIndices (I starts, int n, I sizes) noexcept
+{
+    const I w = starts + n;
+    return lanes::select (w < sizes, w, w - sizes);
+}
+
+// The read positions of up to a lane group of swept all-passes side by side,
+// sample by sample (lanes past the used ones sweep nothing); the LFO phases
+// after the chunk's last sample are kept aside, as the chunk is worked in
+// whole runs.
+template <typename V>
+struct AllpassSweep
+{
+    using Int = lanes::IntOf<V>;
+
+    template <typename Allpasses>
+    AllpassSweep (const Allpasses& allpasses, size_t first, size_t used)
+    {
+        for (const float d : allpasses.depth)
+            modulated |= d != 0.0f;
+        lanes::LaneBuffer<V> phaseLanes, incrementLanes, depthLanes, delayLanes;
+        lanes::LaneBuffer<V, std::int32_t> startLanes, sizeLanes;
+        sizeLanes.fill (1 << 30);
+        for (size_t k = 0; k < used; ++k)
+        {
+            const size_t i = first + k;
+            phaseLanes[k] = allpasses.lfoPhase[i];
+            incrementLanes[k] = allpasses.lfoRate[i] / allpasses.sampleRate;
+            depthLanes[k] = allpasses.depth[i];
+            delayLanes[k] = allpasses.delay[i];
+            startLanes[k] = allpasses.writePos[i];
+            sizeLanes[k] = static_cast<int> (allpasses.buffers[i].size());
+        }
+        phase = phaseLanes.get();
+        increment = incrementLanes.get();
+        depths = depthLanes.get();
+        delays = delayLanes.get();
+        starts = startLanes.get();
+        sizes = sizeLanes.get();
+    }
+
+    KELVRA_LANE_INLINE V next (int n, int count) noexcept
+    {
+        const V offset = allpassReadOffset (phase, depths, delays, modulated);
+        phase = wrapPhase (phase + increment);
+        if (n + 1 == count)
+            phaseAtEnd = phase;
+        return lanes::toFloat<V> (ringIndices (starts, n, sizes)) - offset;
+    }
+
+    // The LFO phases after the chunk back into the all-passes.
+    template <typename Allpasses>
+    void keepPhases (Allpasses& allpasses, size_t first, size_t used) const noexcept
+    {
+        const auto end = lanes::LaneBuffer<V>::of (phaseAtEnd);
+        for (size_t k = 0; k < used; ++k)
+            allpasses.lfoPhase[first + k] = end[k];
+    }
+
+    V phase, increment, depths, delays, phaseAtEnd {};
+    Int starts, sizes;
+    bool modulated = false;
+};
+
+// A run of lane values (block[j] for sample n0 + j) stored by lane: lane k
+// goes to rows[k][n0 ...] where rows[k] is not null.
+template <typename V>
+KELVRA_LANE_INLINE void storeByLane (V (&block)[lanes::widthOf<V>], float* const (&rows)[lanes::widthOf<V>], int n0) noexcept
+{
+    lanes::transpose (block);
+    for (int k = 0; k < lanes::widthOf<V>; ++k)
+        if (auto* row = rows[k])
+            lanes::store (row + n0, block[k]);
+}
+} // namespace
+
+template <size_t N>
+template <typename V>
+KELVRA_FORCE_INLINE void FdnReverb::AllpassLanes<N>::processLane (size_t i, const float* positions, const float* input, float* output, int count) noexcept
+{
+    auto& b = buffers[i];
+    float delayed[maxChunk], fed[maxChunk];
+    cubicReads<V> (b.data(), static_cast<int> (b.size()), positions, delayed, count);
+
+    const float g = feedback[i];
+    for (int n = 0; n < runsIn<V> (count) * lanes::widthOf<V>; n += lanes::widthOf<V>)
+    {
+        const auto step = allpassStep (g, lanes::load<V> (delayed + n), lanes::load<V> (input + n));
+        lanes::store (fed + n, step.fed);
+        lanes::store (output + n, step.out);
+    }
+    writePos[i] = writeRun (b, writePos[i], fed, count);
+}
+
+// The lines' modulated read positions, up to a lane group of lines side by
+// side, as AllpassSweep does for the all-passes. With diffusers, the four
+// input diffusers take the four lanes after the lines and share the lines' two
+// sine evaluations: theirs are of 1.23 x phase and of the phase (each plus
+// their phase offset of 0), and each diffuser's phase runs in both phase
+// vectors.
+template <typename V, bool withDiffusers>
+struct FdnReverb::LineSweep
+{
+    using Int = lanes::IntOf<V>;
+
+    LineSweep (const FdnReverb& reverb, size_t first, size_t used) : depth (reverb.current.modDepth)
+    {
+        lanes::LaneBuffer<V> phase1Lanes, phase2Lanes, increment1Lanes, increment2Lanes, delayLanes, diffuserLanes;
+        lanes::LaneBuffer<V> diffuserDepthLanes, diffuserDelayLanes;
+        lanes::LaneBuffer<V, std::int32_t> startLanes, sizeLanes;
+        sizeLanes.fill (1 << 30);
+        for (size_t k = 0; k < used; ++k)
+        {
+            const size_t i = first + k;
+            phase1Lanes[k] = reverb.lfoPhase1[i];
+            phase2Lanes[k] = reverb.lfoPhase2[i];
+            increment1Lanes[k] = reverb.lfoIncrement1[i];
+            increment2Lanes[k] = reverb.lfoIncrement2[i];
+            delayLanes[k] = static_cast<float> (reverb.lineDelays[i]);
+            startLanes[k] = reverb.lineWriteIndex[i];
+            sizeLanes[k] = static_cast<int> (reverb.lines[i].size());
+        }
+
+        if constexpr (withDiffusers)
+        {
+            const auto& diffusers = reverb.inputDiffusers;
+            for (size_t d = 0; d < static_cast<size_t> (numInputDiffusers); ++d)
+            {
+                const size_t k = used + d;
+                diffuserLanes[k] = 1.0f;
+                modulated |= diffusers.depth[d] != 0.0f;
+                phase1Lanes[k] = phase2Lanes[k] = diffusers.lfoPhase[d];
+                increment1Lanes[k] = increment2Lanes[k] = diffusers.lfoRate[d] / diffusers.sampleRate;
+                diffuserDepthLanes[k] = diffusers.depth[d];
+                diffuserDelayLanes[k] = diffusers.delay[d];
+                startLanes[k] = diffusers.writePos[d];
+                sizeLanes[k] = static_cast<int> (diffusers.buffers[d].size());
+            }
+        }
+
+        isDiffuser = diffuserLanes.get() != 0.0f;
+        phase1 = phase1Lanes.get();
+        phase2 = phase2Lanes.get();
+        increment1 = increment1Lanes.get();
+        increment2 = increment2Lanes.get();
+        delays = delayLanes.get();
+        diffuserDepths = diffuserDepthLanes.get();
+        diffuserDelays = diffuserDelayLanes.get();
+        starts = startLanes.get();
+        sizes = sizeLanes.get();
+    }
+
+    KELVRA_LANE_INLINE V next (int n, int count) noexcept
+    {
+        V offset;
+        if constexpr (withDiffusers)
+        {
+            const V first = fastSineOf (lanes::select (isDiffuser, 1.23f * phase1 + 0.0f, phase1));
+            const V second = fastSineOf (lanes::select (isDiffuser, phase2 + 0.0f, phase2));
+            const V lineOffset = delays + (0.75f * first + 0.25f * second) * depth;
+            const V diffuserOffset = modulated ? allpassSweepOffset (first, second, diffuserDepths, diffuserDelays) : diffuserDelays;
+            offset = lanes::select (isDiffuser, diffuserOffset, lineOffset);
+        }
+        else
+        {
+            offset = delays + (0.75f * fastSineOf (phase1) + 0.25f * fastSineOf (phase2)) * depth;
+        }
+
+        phase1 = wrapPhase (phase1 + increment1);
+        phase2 = wrapPhase (phase2 + increment2);
+        if (n + 1 == count)
+        {
+            phaseAtEnd1 = phase1;
+            phaseAtEnd2 = phase2;
+        }
+        return lanes::toFloat<V> (ringIndices (starts, n, sizes)) - offset;
+    }
+
+    // The LFO phases after the chunk back into the reverb.
+    void keepPhases (FdnReverb& reverb, size_t first, size_t used) const noexcept
+    {
+        const auto end1 = lanes::LaneBuffer<V>::of (phaseAtEnd1), end2 = lanes::LaneBuffer<V>::of (phaseAtEnd2);
+        for (size_t k = 0; k < used; ++k)
+        {
+            reverb.lfoPhase1[first + k] = end1[k];
+            reverb.lfoPhase2[first + k] = end2[k];
+        }
+        if constexpr (withDiffusers)
+            for (size_t d = 0; d < static_cast<size_t> (numInputDiffusers); ++d)
+                reverb.inputDiffusers.lfoPhase[d] = end1[used + d];
+    }
+
+    float depth;
+    bool modulated = false;
+    typename V::batch_bool_type isDiffuser;
+    V phase1, phase2, increment1, increment2, delays, diffuserDepths, diffuserDelays;
+    V phaseAtEnd1 {}, phaseAtEnd2 {};
+    Int starts, sizes;
+};
+
+template <typename V>
+KELVRA_FORCE_INLINE void FdnReverb::processChunk (const float* input, float* wet, int count) noexcept
+{
+    auto& s = scratch;
+    for (int n = 0; n < count; ++n)
+    {
+        s.gainedInput[n] = inputGain.getNextValue() * input[n];
+        outputGain.getNextValue();
+        dryRamp.getNextValue();
+    }
+
+    sweepReadPositions<V> (count);
+
+    // The input diffusers in series, each over the whole chunk.
+    const float* diffuserInput = s.gainedInput;
+    for (size_t i = 0; i < static_cast<size_t> (numInputDiffusers); ++i)
+    {
+        inputDiffusers.template processLane<V> (i, s.diffuserPositions[i], diffuserInput, s.diffused, count);
+        diffuserInput = s.diffused;
+    }
+
+    // The modulated line reads; lineOut keeps the latest, as `process` leaves it.
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        cubicReads<V> (lines[i].data(), static_cast<int> (lines[i].size()), s.linePositions[i], s.lineOut[i], count);
+        lineOut[i] = s.lineOut[i][count - 1];
+    }
+
+    sumTapsAndReflect<V> (count);
+
+    // The recursive sections, sample by sample: the loss filters beside the
+    // output chain, which needs nothing of them.
+    for (int n = 0; n < count; ++n)
+    {
+        float filtered[lineCount];
+        lossFilters.process (s.reflected[n], filtered);
+        for (size_t i = 0; i < lineCount; ++i)
+            s.lineIn[i][n] = filtered[i] + s.diffused[n];
+
+        wet[n] = outputChain (s.tapSum[n]);
+    }
+
+    // The line all-passes, and their results into the lines.
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        lineAllpasses.template processLane<V> (i, s.allpassPositions[i], s.lineIn[i], s.written, count);
+        lineWriteIndex[i] = writeRun (lines[i], lineWriteIndex[i], s.written, count);
+    }
+}
+
+// Every swept read position of the chunk, as they need nothing of the signal:
+// the input diffusers', the lines' and the line all-passes'. Their LFO chains
+// run side by side: the lines (and their all-passes) fill one lane group or
+// two, the four input diffusers the lanes after the last line.
+template <typename V>
+KELVRA_FORCE_INLINE void FdnReverb::sweepReadPositions (int count) noexcept
+{
+    constexpr int run = lanes::widthOf<V>;
+    auto& s = scratch;
+    const int padded = runsIn<V> (count) * run;
+
+    constexpr auto lanesPerGroup = static_cast<size_t> (run);
+    constexpr bool twoGroups = lineCount > lanesPerGroup;
+    constexpr size_t high = twoGroups ? lanesPerGroup : 0, highLanes = lineCount - high;
+    constexpr auto numDiffusers = static_cast<size_t> (numInputDiffusers);
+    static_assert (highLanes + numDiffusers == lanesPerGroup && lineCount <= 2 * lanesPerGroup);
+    AllpassSweep<V> allpassSweepLow (lineAllpasses, 0, high), allpassSweepHigh (lineAllpasses, high, highLanes);
+    LineSweep<V, false> lineSweepLow (*this, 0, high);
+    LineSweep<V, true> lineSweepHigh (*this, high, highLanes);
+
+    float* lineRowsLow[lanesPerGroup] {};
+    float* lineRowsHigh[lanesPerGroup] {};
+    float* allpassRowsLow[lanesPerGroup] {};
+    float* allpassRowsHigh[lanesPerGroup] {};
+    for (size_t k = 0; k < high; ++k)
+    {
+        lineRowsLow[k] = s.linePositions[k];
+        allpassRowsLow[k] = s.allpassPositions[k];
+    }
+    for (size_t k = 0; k < highLanes; ++k)
+    {
+        lineRowsHigh[k] = s.linePositions[high + k];
+        allpassRowsHigh[k] = s.allpassPositions[high + k];
+    }
+    for (size_t d = 0; d < numDiffusers; ++d)
+        lineRowsHigh[highLanes + d] = s.diffuserPositions[d];
+
+    for (int n0 = 0; n0 < padded; n0 += run)
+    {
+        V allpassLow[lanesPerGroup], allpassHigh[lanesPerGroup], lineLow[lanesPerGroup], lineHigh[lanesPerGroup];
+        for (int j = 0; j < run; ++j)
+        {
+            if constexpr (twoGroups)
+            {
+                allpassLow[j] = allpassSweepLow.next (n0 + j, count);
+                lineLow[j] = lineSweepLow.next (n0 + j, count);
+            }
+            allpassHigh[j] = allpassSweepHigh.next (n0 + j, count);
+            lineHigh[j] = lineSweepHigh.next (n0 + j, count);
+        }
+        if constexpr (twoGroups)
+        {
+            storeByLane (allpassLow, allpassRowsLow, n0);
+            storeByLane (lineLow, lineRowsLow, n0);
+        }
+        storeByLane (allpassHigh, allpassRowsHigh, n0);
+        storeByLane (lineHigh, lineRowsHigh, n0);
+    }
+
+    allpassSweepLow.keepPhases (lineAllpasses, 0, high);
+    allpassSweepHigh.keepPhases (lineAllpasses, high, highLanes);
+    lineSweepLow.keepPhases (*this, 0, high);
+    lineSweepHigh.keepPhases (*this, high, highLanes);
+}
+
+// Output taps and the Householder reflection of the lines' outputs, summed in
+// line order; the reflection turned from rows by line into rows by sample.
+template <typename V>
+KELVRA_FORCE_INLINE void FdnReverb::sumTapsAndReflect (int count) noexcept
+{
+    constexpr int run = lanes::widthOf<V>;
+    constexpr auto lanesPerGroup = static_cast<size_t> (run);
+    auto& s = scratch;
+    const int padded = runsIn<V> (count) * run;
+
+    for (int n = 0; n < padded; n += run)
+    {
+        V tapSum {}, lineSum {};
+        for (size_t i = 0; i < lineCount; ++i)
+        {
+            const V out = lanes::load<V> (s.lineOut[i] + n);
+            tapSum += out * tapGains[i][0];
+            lineSum += out;
+        }
+        lanes::store (s.tapSum + n, tapSum);
+
+        // A lane group of lines at a time.
+        const V mean = lineSum / 6.0f;
+        for (size_t first = 0; first < lineCount; first += lanesPerGroup)
+        {
+            V block[lanesPerGroup];
+            for (size_t k = 0; k < lanesPerGroup; ++k)
+                block[k] = first + k < lineCount ? lanes::load<V> (s.lineOut[first + k] + n) - mean : V {};
+            lanes::transpose (block);
+            for (size_t j = 0; j < lanesPerGroup; ++j)
+                lanes::store (s.reflected[static_cast<size_t> (n) + j] + first, block[j]);
+        }
+    }
+}
+
+template <typename Arch>
+KELVRA_BUILD_ENTRY void FdnReverbBlockLoops<Arch>::run (FdnReverb& reverb, const float* input, float* wet, int count, int chunk) noexcept
+{
+    for (int start = 0; start < count; start += chunk)
+        reverb.processChunk<lanes::Floats<Arch>> (input + start, wet + start, std::min (chunk, count - start));
+}
+
+template struct FdnReverbBlockLoops<KELVRA_BUILD_ARCH>;
+} // namespace quor

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace quor
+{
+class FdnReverb;
+
+// The reverb's block loops in the build for one instruction set (an xsimd
+// architecture): `count` samples in chunks of at most `chunk`.
+template <typename Arch>
+struct FdnReverbBlockLoops
+{
+    static void run (FdnReverb& reverb, const float* input, float* wet, int count, int chunk) noexcept;
+};
+} // namespace quor
