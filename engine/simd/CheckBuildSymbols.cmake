@@ -15,8 +15,9 @@ foreach(object IN LISTS objects)
     endif()
     string(REPLACE "\n" ";" lines "${symbols}")
     foreach(line IN LISTS lines)
-        # Shared definitions: weak (W, V), unique (u) or global (T, D, B, R).
-        if(line MATCHES "^[0-9a-f]* [WVuTDBR] (.*)$")
+        # Shared code: weak (W) or global (T). Shared data (type information, constants)
+        # holds no instructions.
+        if(line MATCHES "^[0-9a-f]* [WT] (.*)$")
             set(name "${CMAKE_MATCH_1}")
             if(NOT name MATCHES "xsimd::" AND NOT name MATCHES "^(DW\\.ref\\.__gxx_personality_v0|__clang_call_terminate)$")
                 string(APPEND failures "\n  ${object}: ${name}")

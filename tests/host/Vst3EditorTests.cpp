@@ -79,13 +79,19 @@ TEST_F (Vst3Host, OpensTheEditorAtItsDefaultSizeAndDrawsIt)
     for (const auto& [w, h] : { std::pair { 1036, 665 }, std::pair { 2072, 1330 } })
     {
         editor->setSize (w, h);
-        // The plug-in's window is drawn once the host and the X server have caught up.
+        // The keyboard's white keys along the bottom, the panel's dark colours above.
+        const auto keyPixel = [w = w, h = h] (const juce::Image& p) { return p.getPixelAt (w / 2 + w / 80, h - h / 40); };
+        const auto panelPixel = [w = w, h = h] (const juce::Image& p) { return p.getPixelAt (w / 2, h / 4); };
+
+        // The plug-in's window is drawn once the host and the X server have caught up,
+        // the keyboard at the bottom last of all.
         juce::Image picture;
         for (int waited = 0; waited < 15000; waited += 250)
         {
             runMessagesFor (250);
             picture = screenPixels (editor->getScreenBounds());
-            if (editor->getWidth() == w && picture.getWidth() == w && distinctColours (picture) > 200)
+            if (editor->getWidth() == w && picture.getWidth() == w && distinctColours (picture) > 200
+                && keyPixel (picture).getBrightness() > 0.75f)
                 break;
         }
         ASSERT_EQ (editor->getWidth(), w);
@@ -95,10 +101,8 @@ TEST_F (Vst3Host, OpensTheEditorAtItsDefaultSizeAndDrawsIt)
         writePng (picture, "host-editor-" + juce::String (w) + "x" + juce::String (h) + ".png");
         EXPECT_GT (distinctColours (picture), 200) << "a drawn panel, not a blank window";
 
-        // The keyboard's white keys along the bottom, the panel's dark colours above.
-        const auto key = picture.getPixelAt (w / 2 + w / 80, h - h / 40);
-        EXPECT_GT (key.getBrightness(), 0.75f) << key.toString();
-        EXPECT_LT (picture.getPixelAt (w / 2, h / 4).getBrightness(), 0.4f);
+        EXPECT_GT (keyPixel (picture).getBrightness(), 0.75f) << keyPixel (picture).toString();
+        EXPECT_LT (panelPixel (picture).getBrightness(), 0.4f);
     }
 
     editor.reset();
