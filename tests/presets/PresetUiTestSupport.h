@@ -44,11 +44,7 @@ inline juce::TextButton* findButton (juce::Component& root, const juce::String& 
 // The browser's direct children: its category buttons, in order.
 inline std::vector<juce::TextButton*> categoryButtons (quor::CategoryBrowser& browser)
 {
-    std::vector<juce::TextButton*> buttons;
-    for (auto* child : browser.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child))
-            buttons.push_back (button);
-    return buttons;
+    return UiTest::childrenOfType<juce::TextButton> (browser);
 }
 
 inline juce::Viewport& gridViewport (quor::CategoryBrowser& browser)

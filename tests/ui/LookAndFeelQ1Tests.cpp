@@ -149,11 +149,7 @@ protected:
 
     static std::vector<juce::TextButton*> buttonsOf (juce::AlertWindow& window)
     {
-        std::vector<juce::TextButton*> buttons;
-        for (auto* child : window.getChildren())
-            if (auto* button = dynamic_cast<juce::TextButton*> (child))
-                buttons.push_back (button);
-        return buttons;
+        return UiTest::childrenOfType<juce::TextButton> (window);
     }
 };
 

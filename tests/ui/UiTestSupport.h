@@ -4,6 +4,7 @@
 #include "ui/looks/InterfaceFonts.h"
 
 #include <functional>
+#include <vector>
 
 namespace juce
 {
@@ -29,6 +30,17 @@ bool pumpUntil (Condition condition, int timeoutMs = 5000)
 inline void runMessagesFor (int milliseconds)
 {
     pumpUntil ([] { return false; }, milliseconds);
+}
+
+// A component's direct children of one type, in order.
+template <typename Child>
+std::vector<Child*> childrenOfType (juce::Component& parent)
+{
+    std::vector<Child*> found;
+    for (auto* child : parent.getChildren())
+        if (auto* typed = dynamic_cast<Child*> (child))
+            found.push_back (typed);
+    return found;
 }
 
 // Runs every message posted to the message thread so far.
