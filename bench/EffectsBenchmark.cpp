@@ -23,8 +23,9 @@ std::vector<float> noiseBlock()
     return block;
 }
 
-// The delay lines' block loops of the width in the last argument (16: AVX-512,
-// 8: AVX2, 0: per sample) for one benchmark, then the processor's choice again.
+// The delay lines' kernel in the build of the width in the last argument (16:
+// AVX-512, 8: AVX2, 1: scalar) for one benchmark, then the processor's choice
+// again.
 struct BlockLoopSelection
 {
     BlockLoopSelection (benchmark::State& state, std::size_t argument) : selected (BbdLine::selectBlockLoopWidth (static_cast<int> (state.range (argument))))
@@ -72,7 +73,7 @@ void BM_ChorusBlock (benchmark::State& state)
     }
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
-BENCHMARK (BM_ChorusBlock)->ArgsProduct ({ { 0, 1, 2 }, { 16, 8, 0 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ChorusBlock)->ArgsProduct ({ { 0, 1, 2 }, { 16, 8, 1 } })->Unit (benchmark::kMicrosecond);
 
 // The first block after a clear, when the delays glide up from zero.
 void BM_ChorusFirstBlockAfterClear (benchmark::State& state)
@@ -95,7 +96,7 @@ void BM_ChorusFirstBlockAfterClear (benchmark::State& state)
         benchmark::DoNotOptimize (left.data());
     }
 }
-BENCHMARK (BM_ChorusFirstBlockAfterClear)->Arg (16)->Arg (8)->Arg (0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ChorusFirstBlockAfterClear)->Arg (16)->Arg (8)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 // The reverb alone on one block, with the settings the processor gives it.
 void BM_ReverbBlock (benchmark::State& state)
@@ -129,9 +130,9 @@ void BM_ReverbBlock (benchmark::State& state)
     quor::FdnReverb::selectBlockLaneWidth (chosen);
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
-// processBlock in lanes of 16 (AVX-512), 8 (AVX2) or 0 (per sample inside);
+// processBlock in lanes of 16 (AVX-512), 8 (AVX2) or 1 (per sample inside);
 // -1: process called sample by sample.
-BENCHMARK (BM_ReverbBlock)->Arg (16)->Arg (8)->Arg (0)->Arg (-1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ReverbBlock)->Arg (16)->Arg (8)->Arg (1)->Arg (-1)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

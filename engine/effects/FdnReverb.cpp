@@ -410,7 +410,7 @@ void FdnReverb::processBlock (const float* input, float* wet, int count) noexcep
 {
 #if KELVRA_INSTRUCTION_SET_BUILDS
     const int lanesWide = blockLanes.width();
-    if (! lines[0].empty() && lanesWide != 0)
+    if (! lines[0].empty() && lanesWide != simd::blockWidth<simd::Scalar>)
     {
         if (dirty.load())
             updateParameters();

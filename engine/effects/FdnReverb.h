@@ -58,7 +58,7 @@ public:
     void processBlock (const float* input, float* wet, int count) noexcept;
 
     // The lanes processBlock works in (quor::simd::blockWidth): 16 (AVX-512),
-    // 8 (AVX2) or 0 (`process` per sample), the widest the processor runs
+    // 8 (AVX2) or 1 (`process` per sample), the widest the processor runs
     // unless selected.
     static int blockLaneWidth() noexcept;
     // Selects a lane width for every reverb (for tests); false, and nothing

@@ -41,7 +41,7 @@ KELVRA_LANE_INLINE void cubicReads (const float* data, int size, const float* po
         const int n = run * width;
         const V r = wrapPosition (lanes::load<V> (positions + n), sizes);
         const auto index = lanes::truncate (r);
-        const V fraction = r - lanes::toFloat<V> (index);
+        const V fraction = r - lanes::toFloat (index);
 
         const int base = index.get (0);
         V ym1 {}, y0 {}, y1 {}, y2 {};
@@ -137,7 +137,7 @@ struct AllpassSweep
         phase = wrapPhase (phase + increment);
         if (n + 1 == count)
             phaseAtEnd = phase;
-        return lanes::toFloat<V> (ringIndices (starts, n, sizes)) - offset;
+        return lanes::toFloat (ringIndices (starts, n, sizes)) - offset;
     }
 
     // The LFO phases after the chunk back into the all-passes.
@@ -265,7 +265,7 @@ struct FdnReverb::LineSweep
             phaseAtEnd1 = phase1;
             phaseAtEnd2 = phase2;
         }
-        return lanes::toFloat<V> (ringIndices (starts, n, sizes)) - offset;
+        return lanes::toFloat (ringIndices (starts, n, sizes)) - offset;
     }
 
     // The LFO phases after the chunk back into the reverb.
@@ -447,5 +447,8 @@ KELVRA_BUILD_ENTRY void FdnReverbBlockLoops<Arch>::run (FdnReverb& reverb, const
         reverb.processChunk<lanes::Floats<Arch>> (input + start, wet + start, std::min (chunk, count - start));
 }
 
+// The wide builds only: without them `process` runs sample by sample.
+#ifdef KELVRA_BUILD_ARCH
 template struct FdnReverbBlockLoops<KELVRA_BUILD_ARCH>;
+#endif
 } // namespace quor

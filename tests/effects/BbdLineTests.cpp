@@ -1,4 +1,5 @@
 #include "engine/effects/BbdLine.h"
+#include "tests/effects/BbdLineBySample.h"
 
 #include "tests/effects/BlockLoopWidths.h"
 #include "tests/effects/FloatBits.h"
@@ -57,7 +58,7 @@ std::vector<float> run (BbdLine& line, const std::vector<float>& input, float ra
     std::vector<float> out;
     out.reserve (input.size());
     for (auto x : input)
-        out.push_back (line.process (x, ratio));
+        out.push_back (processSample (line, x, ratio));
     return out;
 }
 } // namespace
@@ -305,7 +306,7 @@ std::vector<float> perSample (BbdLine& line, const std::vector<float>& input, co
 {
     std::vector<float> out (input.size());
     for (size_t i = 0; i < input.size(); ++i)
-        out[i] = line.process (input[i], ratios[i]);
+        out[i] = processSample (line, input[i], ratios[i]);
     return out;
 }
 
@@ -386,7 +387,7 @@ TEST (BbdLine, BlockProcessingRunsInPlaceAndMixesWithProcess)
     {
         if (start % 3 == 0)
         {
-            buffer[start] = mixed.process (buffer[start], ratios[start]);
+            buffer[start] = processSample (mixed, buffer[start], ratios[start]);
             ++start;
             continue;
         }
