@@ -109,30 +109,23 @@ void BM_ReverbBlock (benchmark::State& state)
     const auto source = noiseBlock();
     std::vector<float> out (blockSize);
     const juce::ScopedNoDenormals noDenormals;  // as in the processor
-    const auto lanesWide = static_cast<int> (state.range (0));
-    const bool sampleBySample = lanesWide < 0;
     const int chosen = quor::FdnReverb::blockLaneWidth();
-    if (! sampleBySample && ! quor::FdnReverb::selectBlockLaneWidth (lanesWide))
+    if (! quor::FdnReverb::selectBlockLaneWidth (static_cast<int> (state.range (0))))
     {
         state.SkipWithError ("this processor lacks these lanes");
         return;
     }
     for (auto _ : state)
     {
-        if (sampleBySample)
-            for (int i = 0; i < blockSize; ++i)
-                out[static_cast<size_t> (i)] = reverb.process (source[static_cast<size_t> (i)]).wet;
-        else
-            reverb.processBlock (source.data(), out.data(), blockSize);
+        reverb.processBlock (source.data(), out.data(), blockSize);
         benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }
     quor::FdnReverb::selectBlockLaneWidth (chosen);
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
-// processBlock in lanes of 16 (AVX-512), 8 (AVX2) or 1 (per sample inside);
-// -1: process called sample by sample.
-BENCHMARK (BM_ReverbBlock)->Arg (16)->Arg (8)->Arg (1)->Arg (-1)->Unit (benchmark::kMicrosecond);
+// processBlock in lanes of 16 (AVX-512), 8 (AVX2) or 1 (scalar).
+BENCHMARK (BM_ReverbBlock)->Arg (16)->Arg (8)->Arg (1)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,13 +1,20 @@
-// The reverb's block loops, built once per instruction set (see
+// The reverb's kernel, built once per instruction set (see
 // engine/simd/CMakeLists.txt): this file is compiled with the flags of the
-// build it is included in, which names its xsimd architecture KELVRA_BUILD_ARCH.
+// build it is included in, which names its xsimd architecture
+// KELVRA_BUILD_ARCH, and on its own as the scalar build.
 #include "engine/effects/FdnReverbBlockLoops.h"
 
 #include "engine/effects/FdnReverbKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
+#include <utility>
+
+#ifndef KELVRA_BUILD_ARCH
+ #define KELVRA_BUILD_ARCH quor::simd::Scalar
+#endif
 
 namespace quor
 {
@@ -22,7 +29,7 @@ template <typename V>
 KELVRA_LANE_INLINE lanes::IntOf<V> laneNumbers() noexcept
 {
     static constexpr std::int32_t numbers[] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
-    static_assert (std::size (numbers) >= V::size);
+    static_assert (std::size (numbers) >= static_cast<size_t> (lanes::widthOf<V>));
     return lanes::loadInts<V> (numbers);
 }
 
@@ -43,7 +50,7 @@ KELVRA_LANE_INLINE void cubicReads (const float* data, int size, const float* po
         const auto index = lanes::truncate (r);
         const V fraction = r - lanes::toFloat (index);
 
-        const int base = index.get (0);
+        const int base = lanes::laneAt (index, 0);
         V ym1 {}, y0 {}, y1 {}, y2 {};
         if (base >= 1 && base + width + 1 < size && lanes::allTrue (index == base + steps))
         {
@@ -97,16 +104,17 @@ KELVRA_LANE_INLINE I ringIndices (I starts, int n, I sizes) noexcept
 }
 
 // The read positions of up to a lane group of swept all-passes side by side,
-// sample by sample (lanes past the used ones sweep nothing); the LFO phases
-// after the chunk's last sample are kept aside, as the chunk is worked in
-// whole runs.
-template <typename V>
+// from the first given on, sample by sample (lanes past the last all-pass
+// sweep nothing); the LFO phases after the chunk's last sample are kept aside,
+// as the chunk is worked in whole runs.
+template <typename V, typename Allpasses>
 struct AllpassSweep
 {
     using Int = lanes::IntOf<V>;
 
-    template <typename Allpasses>
-    AllpassSweep (const Allpasses& allpasses, size_t first, size_t used)
+    AllpassSweep (Allpasses& allpassesToSweep, size_t firstAllpass)
+        : allpasses (allpassesToSweep), first (firstAllpass),
+          used (std::min (static_cast<size_t> (lanes::widthOf<V>), std::size (allpassesToSweep.depth) - firstAllpass))
     {
         for (const float d : allpasses.depth)
             modulated |= d != 0.0f;
@@ -141,29 +149,72 @@ struct AllpassSweep
     }
 
     // The LFO phases after the chunk back into the all-passes.
-    template <typename Allpasses>
-    void keepPhases (Allpasses& allpasses, size_t first, size_t used) const noexcept
+    void keepPhases() const noexcept
     {
         const auto end = lanes::LaneBuffer<V>::of (phaseAtEnd);
         for (size_t k = 0; k < used; ++k)
             allpasses.lfoPhase[first + k] = end[k];
     }
 
+    Allpasses& allpasses;
+    size_t first, used;
     V phase, increment, depths, delays, phaseAtEnd {};
     Int starts, sizes;
     bool modulated = false;
 };
 
-// A run of lane values (block[j] for sample n0 + j) stored by lane: lane k
-// goes to rows[k][n0 ...] where rows[k] is not null.
-template <typename V>
-KELVRA_LANE_INLINE void storeByLane (V (&block)[lanes::widthOf<V>], float* const (&rows)[lanes::widthOf<V>], int n0) noexcept
+// Sweeps of `count` lane groups side by side, a run of samples at a time, each
+// group's run stored by lane: lane k to rows[k][n0 ...] where rows[k] is not
+// null.
+template <typename V, typename Sweep, size_t count>
+struct SweepGroups
 {
-    lanes::transpose (block);
-    for (int k = 0; k < lanes::widthOf<V>; ++k)
-        if (auto* row = rows[k])
-            lanes::store (row + n0, block[k]);
-}
+    static constexpr auto run = static_cast<size_t> (lanes::widthOf<V>);
+    using Rows = std::array<float*, run>;
+
+    template <typename MakeSweep, typename MakeRows>
+    SweepGroups (MakeSweep makeSweep, MakeRows makeRows)
+        : sweeps ([&]<size_t... g> (std::index_sequence<g...>) { return std::array<Sweep, count> { makeSweep (g)... }; }(
+            std::make_index_sequence<count> {})),
+          rows ([&]<size_t... g> (std::index_sequence<g...>) { return std::array<Rows, count> { makeRows (g)... }; }(
+            std::make_index_sequence<count> {}))
+    {
+    }
+
+    // Sample n0 + j of every group.
+    KELVRA_LANE_INLINE void next (size_t j, int n0, int length) noexcept
+    {
+        for (size_t g = 0; g < count; ++g)
+            blocks[g].lanes[j] = sweeps[g].next (n0 + static_cast<int> (j), length);
+    }
+
+    KELVRA_LANE_INLINE void store (int n0) noexcept
+    {
+        for (size_t g = 0; g < count; ++g)
+        {
+            auto& block = blocks[g].lanes;
+            lanes::transpose (block);
+            for (size_t k = 0; k < run; ++k)
+                if (auto* row = rows[g][k])
+                    lanes::store (row + n0, block[k]);
+        }
+    }
+
+    void keepPhases() const noexcept
+    {
+        for (const auto& sweep : sweeps)
+            sweep.keepPhases();
+    }
+
+    struct Block
+    {
+        V lanes[run];
+    };
+
+    std::array<Sweep, count> sweeps;
+    std::array<Rows, count> rows;
+    std::array<Block, count> blocks {};
+};
 } // namespace
 
 template <size_t N>
@@ -185,17 +236,19 @@ KELVRA_FORCE_INLINE void FdnReverb::AllpassLanes<N>::processLane (size_t i, cons
 }
 
 // The lines' modulated read positions, up to a lane group of lines side by
-// side, as AllpassSweep does for the all-passes. With diffusers, the four
-// input diffusers take the four lanes after the lines and share the lines' two
-// sine evaluations: theirs are of 1.23 x phase and of the phase (each plus
-// their phase offset of 0), and each diffuser's phase runs in both phase
-// vectors.
+// side from the first given on, as AllpassSweep does for the all-passes. With
+// diffusers, the four input diffusers take the four lanes after the last line
+// and share the lines' two sine evaluations: theirs are of 1.23 x phase and of
+// the phase (each plus their phase offset of 0), and each diffuser's phase
+// runs in both phase vectors.
 template <typename V, bool withDiffusers>
 struct FdnReverb::LineSweep
 {
     using Int = lanes::IntOf<V>;
+    static constexpr auto width = static_cast<size_t> (lanes::widthOf<V>);
 
-    LineSweep (const FdnReverb& reverb, size_t first, size_t used) : depth (reverb.current.modDepth)
+    LineSweep (FdnReverb& reverbToSweep, size_t firstLine)
+        : reverb (reverbToSweep), first (firstLine), used (std::min (width, lineCount - firstLine)), depth (reverb.current.modDepth)
     {
         lanes::LaneBuffer<V> phase1Lanes, phase2Lanes, increment1Lanes, increment2Lanes, delayLanes, diffuserLanes;
         lanes::LaneBuffer<V> diffuserDepthLanes, diffuserDelayLanes;
@@ -247,10 +300,10 @@ struct FdnReverb::LineSweep
         V offset;
         if constexpr (withDiffusers)
         {
-            const V first = fastSineOf (lanes::select (isDiffuser, 1.23f * phase1 + 0.0f, phase1));
-            const V second = fastSineOf (lanes::select (isDiffuser, phase2 + 0.0f, phase2));
-            const V lineOffset = delays + (0.75f * first + 0.25f * second) * depth;
-            const V diffuserOffset = modulated ? allpassSweepOffset (first, second, diffuserDepths, diffuserDelays) : diffuserDelays;
+            const V sine1 = fastSineOf (lanes::select (isDiffuser, 1.23f * phase1 + 0.0f, phase1));
+            const V sine2 = fastSineOf (lanes::select (isDiffuser, phase2 + 0.0f, phase2));
+            const V lineOffset = delays + (0.75f * sine1 + 0.25f * sine2) * depth;
+            const V diffuserOffset = modulated ? allpassSweepOffset (sine1, sine2, diffuserDepths, diffuserDelays) : diffuserDelays;
             offset = lanes::select (isDiffuser, diffuserOffset, lineOffset);
         }
         else
@@ -269,7 +322,7 @@ struct FdnReverb::LineSweep
     }
 
     // The LFO phases after the chunk back into the reverb.
-    void keepPhases (FdnReverb& reverb, size_t first, size_t used) const noexcept
+    void keepPhases() const noexcept
     {
         const auto end1 = lanes::LaneBuffer<V>::of (phaseAtEnd1), end2 = lanes::LaneBuffer<V>::of (phaseAtEnd2);
         for (size_t k = 0; k < used; ++k)
@@ -282,9 +335,11 @@ struct FdnReverb::LineSweep
                 reverb.inputDiffusers.lfoPhase[d] = end1[used + d];
     }
 
+    FdnReverb& reverb;
+    size_t first, used;
     float depth;
     bool modulated = false;
-    typename V::batch_bool_type isDiffuser;
+    lanes::MaskOf<V> isDiffuser;
     V phase1, phase2, increment1, increment2, delays, diffuserDepths, diffuserDelays;
     V phaseAtEnd1 {}, phaseAtEnd2 {};
     Int starts, sizes;
@@ -342,67 +397,73 @@ KELVRA_FORCE_INLINE void FdnReverb::processChunk (const float* input, float* wet
 
 // Every swept read position of the chunk, as they need nothing of the signal:
 // the input diffusers', the lines' and the line all-passes'. Their LFO chains
-// run side by side: the lines (and their all-passes) fill one lane group or
-// two, the four input diffusers the lanes after the last line.
+// run side by side in lane groups, the lines and then the input diffusers in
+// one series of slots: groups of lines alone, the group of the last lines and
+// the diffusers where one lane group holds both, and groups of diffusers
+// alone; the line all-passes in groups of their own.
 template <typename V>
 KELVRA_FORCE_INLINE void FdnReverb::sweepReadPositions (int count) noexcept
 {
-    constexpr int run = lanes::widthOf<V>;
-    auto& s = scratch;
-    const int padded = runsIn<V> (count) * run;
-
-    constexpr auto lanesPerGroup = static_cast<size_t> (run);
-    constexpr bool twoGroups = lineCount > lanesPerGroup;
-    constexpr size_t high = twoGroups ? lanesPerGroup : 0, highLanes = lineCount - high;
+    constexpr auto run = static_cast<size_t> (lanes::widthOf<V>);
     constexpr auto numDiffusers = static_cast<size_t> (numInputDiffusers);
-    static_assert (highLanes + numDiffusers == lanesPerGroup && lineCount <= 2 * lanesPerGroup);
-    AllpassSweep<V> allpassSweepLow (lineAllpasses, 0, high), allpassSweepHigh (lineAllpasses, high, highLanes);
-    LineSweep<V, false> lineSweepLow (*this, 0, high);
-    LineSweep<V, true> lineSweepHigh (*this, high, highLanes);
+    static_assert ((lineCount + numDiffusers) % run == 0);
+    constexpr size_t lineGroups = lineCount / run;
+    constexpr size_t sharedGroups = lineCount % run == 0 ? 0 : 1;
+    constexpr size_t diffuserGroups = (lineCount + numDiffusers) / run - lineGroups - sharedGroups;
+    constexpr size_t allpassGroups = (lineCount + run - 1) / run;
+    using Rows = std::array<float*, run>;
+    auto& s = scratch;
 
-    float* lineRowsLow[lanesPerGroup] {};
-    float* lineRowsHigh[lanesPerGroup] {};
-    float* allpassRowsLow[lanesPerGroup] {};
-    float* allpassRowsHigh[lanesPerGroup] {};
-    for (size_t k = 0; k < high; ++k)
-    {
-        lineRowsLow[k] = s.linePositions[k];
-        allpassRowsLow[k] = s.allpassPositions[k];
-    }
-    for (size_t k = 0; k < highLanes; ++k)
-    {
-        lineRowsHigh[k] = s.linePositions[high + k];
-        allpassRowsHigh[k] = s.allpassPositions[high + k];
-    }
-    for (size_t d = 0; d < numDiffusers; ++d)
-        lineRowsHigh[highLanes + d] = s.diffuserPositions[d];
+    // The position rows from slot `first` on, lines then diffusers, and the
+    // line all-passes' from all-pass `first` on.
+    const auto lineRows = [&s] (size_t first) {
+        Rows rows {};
+        for (size_t k = 0; k < run; ++k)
+            rows[k] = first + k < lineCount ? s.linePositions[first + k] : s.diffuserPositions[first + k - lineCount];
+        return rows;
+    };
+    const auto allpassRows = [&s] (size_t first) {
+        Rows rows {};
+        for (size_t k = 0; k < run && first + k < lineCount; ++k)
+            rows[k] = s.allpassPositions[first + k];
+        return rows;
+    };
 
-    for (int n0 = 0; n0 < padded; n0 += run)
+    using Diffusers = AllpassLanes<numDiffusers>;
+    using LineAllpasses = AllpassLanes<lineCount>;
+    SweepGroups<V, LineSweep<V, false>, lineGroups> lineSweeps { [this] (auto g) { return LineSweep<V, false> (*this, g * run); },
+                                                             [&] (auto g) { return lineRows (g * run); } };
+    SweepGroups<V, LineSweep<V, true>, sharedGroups> sharedSweeps { [this] (auto) { return LineSweep<V, true> (*this, lineGroups * run); },
+                                                               [&] (auto) { return lineRows (lineGroups * run); } };
+    SweepGroups<V, AllpassSweep<V, Diffusers>, diffuserGroups> diffuserSweeps {
+        [this] (auto g) { return AllpassSweep<V, Diffusers> (inputDiffusers, g * run); },
+        [&] (auto g) { return lineRows (lineCount + g * run); }
+    };
+    SweepGroups<V, AllpassSweep<V, LineAllpasses>, allpassGroups> allpassSweeps {
+        [this] (auto g) { return AllpassSweep<V, LineAllpasses> (lineAllpasses, g * run); },
+        [&] (auto g) { return allpassRows (g * run); }
+    };
+
+    const int padded = runsIn<V> (count) * static_cast<int> (run);
+    for (int n0 = 0; n0 < padded; n0 += static_cast<int> (run))
     {
-        V allpassLow[lanesPerGroup], allpassHigh[lanesPerGroup], lineLow[lanesPerGroup], lineHigh[lanesPerGroup];
-        for (int j = 0; j < run; ++j)
+        for (size_t j = 0; j < run; ++j)
         {
-            if constexpr (twoGroups)
-            {
-                allpassLow[j] = allpassSweepLow.next (n0 + j, count);
-                lineLow[j] = lineSweepLow.next (n0 + j, count);
-            }
-            allpassHigh[j] = allpassSweepHigh.next (n0 + j, count);
-            lineHigh[j] = lineSweepHigh.next (n0 + j, count);
+            allpassSweeps.next (j, n0, count);
+            lineSweeps.next (j, n0, count);
+            sharedSweeps.next (j, n0, count);
+            diffuserSweeps.next (j, n0, count);
         }
-        if constexpr (twoGroups)
-        {
-            storeByLane (allpassLow, allpassRowsLow, n0);
-            storeByLane (lineLow, lineRowsLow, n0);
-        }
-        storeByLane (allpassHigh, allpassRowsHigh, n0);
-        storeByLane (lineHigh, lineRowsHigh, n0);
+        allpassSweeps.store (n0);
+        lineSweeps.store (n0);
+        sharedSweeps.store (n0);
+        diffuserSweeps.store (n0);
     }
 
-    allpassSweepLow.keepPhases (lineAllpasses, 0, high);
-    allpassSweepHigh.keepPhases (lineAllpasses, high, highLanes);
-    lineSweepLow.keepPhases (*this, 0, high);
-    lineSweepHigh.keepPhases (*this, high, highLanes);
+    allpassSweeps.keepPhases();
+    lineSweeps.keepPhases();
+    sharedSweeps.keepPhases();
+    diffuserSweeps.keepPhases();
 }
 
 // Output taps and the Householder reflection of the lines' outputs, summed in
@@ -447,8 +508,5 @@ KELVRA_BUILD_ENTRY void FdnReverbBlockLoops<Arch>::run (FdnReverb& reverb, const
         reverb.processChunk<lanes::Floats<Arch>> (input + start, wet + start, std::min (chunk, count - start));
 }
 
-// The wide builds only: without them `process` runs sample by sample.
-#ifdef KELVRA_BUILD_ARCH
 template struct FdnReverbBlockLoops<KELVRA_BUILD_ARCH>;
-#endif
 } // namespace quor

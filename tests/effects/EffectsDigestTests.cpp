@@ -7,6 +7,7 @@
 // for bit; a changed digest means changed arithmetic, not a stale constant.
 
 #include "engine/effects/FaustChorus.h"
+#include "tests/effects/FdnReverbBySample.h"
 #include "engine/effects/FdnReverb.h"
 #include "tests/effects/BlockLoopWidths.h"
 #include "engine/effects/FixedReverbSettings.h"
@@ -114,7 +115,7 @@ std::vector<float> renderReverb (double sampleRate, const std::function<void (qu
     {
         while (nextChange < changes.size() && changes[nextChange].first == n)
             changes[nextChange++].second (reverb);
-        out.push_back (reverb.process (input[n]).wet);
+        out.push_back (processSample (reverb, input[n]).wet);
     }
     return out;
 }
