@@ -155,8 +155,8 @@ private:
         float reflected[maxChunk][paddedLines];
     };
 
-    template <typename V, bool withDiffusers>
-    struct LineSweep;
+    template <typename V, bool withDiffusers, size_t count>
+    struct LineSweeps;
     friend struct FdnReverbBySample;
     template <typename Arch>
     friend struct FdnReverbBlockLoops;

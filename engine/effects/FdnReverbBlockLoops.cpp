@@ -103,94 +103,110 @@ KELVRA_LANE_INLINE I ringIndices (I starts, int n, I sizes) noexcept
     return lanes::select (w < sizes, w, w - sizes);
 }
 
-// The read positions of up to a lane group of swept all-passes side by side,
-// from the first given on, sample by sample (lanes past the last all-pass
-// sweep nothing); the LFO phases after the chunk's last sample are kept aside,
-// as the chunk is worked in whole runs.
-template <typename V, typename Allpasses>
-struct AllpassSweep
+// The read positions of `count` lane groups of swept all-passes side by side,
+// group g from all-pass g x width on, sample by sample (lanes past the last
+// all-pass sweep nothing); the LFO phases after the chunk's last sample are
+// kept aside, as the chunk is worked in whole runs. Each quantity is held for
+// all groups together, so that the scalar build's loops over them run in
+// vector registers as well.
+template <typename V, typename Allpasses, size_t count>
+struct AllpassSweeps
 {
     using Int = lanes::IntOf<V>;
+    static constexpr auto width = static_cast<size_t> (lanes::widthOf<V>);
 
-    AllpassSweep (Allpasses& allpassesToSweep, size_t firstAllpass)
-        : allpasses (allpassesToSweep), first (firstAllpass),
-          used (std::min (static_cast<size_t> (lanes::widthOf<V>), std::size (allpassesToSweep.depth) - firstAllpass))
+    explicit AllpassSweeps (Allpasses& allpassesToSweep) : allpasses (allpassesToSweep)
     {
         for (const float d : allpasses.depth)
             modulated |= d != 0.0f;
-        lanes::LaneBuffer<V> phaseLanes, incrementLanes, depthLanes, delayLanes;
-        lanes::LaneBuffer<V, std::int32_t> startLanes, sizeLanes;
-        sizeLanes.fill (1 << 30);
-        for (size_t k = 0; k < used; ++k)
+        for (size_t g = 0; g != count; ++g)
         {
-            const size_t i = first + k;
-            phaseLanes[k] = allpasses.lfoPhase[i];
-            incrementLanes[k] = allpasses.lfoRate[i] / allpasses.sampleRate;
-            depthLanes[k] = allpasses.depth[i];
-            delayLanes[k] = allpasses.delay[i];
-            startLanes[k] = allpasses.writePos[i];
-            sizeLanes[k] = static_cast<int> (allpasses.buffers[i].size());
+            lanes::LaneBuffer<V> phaseLanes, incrementLanes, depthLanes, delayLanes;
+            lanes::LaneBuffer<V, std::int32_t> startLanes, sizeLanes;
+            sizeLanes.fill (1 << 30);
+            for (size_t k = 0; k < width && g * width + k < std::size (allpasses.depth); ++k)
+            {
+                const size_t i = g * width + k;
+                phaseLanes[k] = allpasses.lfoPhase[i];
+                incrementLanes[k] = allpasses.lfoRate[i] / allpasses.sampleRate;
+                depthLanes[k] = allpasses.depth[i];
+                delayLanes[k] = allpasses.delay[i];
+                startLanes[k] = allpasses.writePos[i];
+                sizeLanes[k] = static_cast<int> (allpasses.buffers[i].size());
+            }
+            phase[g] = phaseLanes.get();
+            increment[g] = incrementLanes.get();
+            depths[g] = depthLanes.get();
+            delays[g] = delayLanes.get();
+            starts[g] = startLanes.get();
+            sizes[g] = sizeLanes.get();
         }
-        phase = phaseLanes.get();
-        increment = incrementLanes.get();
-        depths = depthLanes.get();
-        delays = delayLanes.get();
-        starts = startLanes.get();
-        sizes = sizeLanes.get();
     }
 
-    KELVRA_LANE_INLINE V next (int n, int count) noexcept
+    KELVRA_LANE_INLINE void next (int n, int length, std::array<V, count>& positions) noexcept
     {
-        const V offset = allpassReadOffset (phase, depths, delays, modulated);
-        phase = wrapPhase (phase + increment);
-        if (n + 1 == count)
+        const auto sweep = [&] (auto isModulated) KELVRA_FORCE_INLINE_LAMBDA {
+            for (size_t g = 0; g != count; ++g)
+            {
+                const V offset = allpassReadOffset (phase[g], depths[g], delays[g], isModulated());
+                phase[g] = wrapPhase (phase[g] + increment[g]);
+                positions[g] = lanes::toFloat (ringIndices (starts[g], n, sizes[g])) - offset;
+            }
+        };
+        if (modulated)
+            sweep (std::true_type {});
+        else
+            sweep (std::false_type {});
+        if (n + 1 == length)
             phaseAtEnd = phase;
-        return lanes::toFloat (ringIndices (starts, n, sizes)) - offset;
     }
 
     // The LFO phases after the chunk back into the all-passes.
     void keepPhases() const noexcept
     {
-        const auto end = lanes::LaneBuffer<V>::of (phaseAtEnd);
-        for (size_t k = 0; k < used; ++k)
-            allpasses.lfoPhase[first + k] = end[k];
+        for (size_t g = 0; g != count; ++g)
+        {
+            const auto end = lanes::LaneBuffer<V>::of (phaseAtEnd[g]);
+            for (size_t k = 0; k < width && g * width + k < std::size (allpasses.depth); ++k)
+                allpasses.lfoPhase[g * width + k] = end[k];
+        }
     }
 
     Allpasses& allpasses;
-    size_t first, used;
-    V phase, increment, depths, delays, phaseAtEnd {};
-    Int starts, sizes;
+    std::array<V, count> phase, increment, depths, delays, phaseAtEnd {};
+    std::array<Int, count> starts, sizes;
     bool modulated = false;
 };
 
 // Sweeps of `count` lane groups side by side, a run of samples at a time, each
 // group's run stored by lane: lane k to rows[k][n0 ...] where rows[k] is not
 // null.
-template <typename V, typename Sweep, size_t count>
+template <typename V, typename Sweeps, size_t count>
 struct SweepGroups
 {
     static constexpr auto run = static_cast<size_t> (lanes::widthOf<V>);
     using Rows = std::array<float*, run>;
 
-    template <typename MakeSweep, typename MakeRows>
-    SweepGroups (MakeSweep makeSweep, MakeRows makeRows)
-        : sweeps ([&]<size_t... g> (std::index_sequence<g...>) { return std::array<Sweep, count> { makeSweep (g)... }; }(
-            std::make_index_sequence<count> {})),
+    template <typename MakeRows>
+    SweepGroups (Sweeps&& sweepsToRun, MakeRows makeRows)
+        : sweeps (sweepsToRun),
           rows ([&]<size_t... g> (std::index_sequence<g...>) { return std::array<Rows, count> { makeRows (g)... }; }(
-            std::make_index_sequence<count> {}))
+              std::make_index_sequence<count> {}))
     {
     }
 
     // Sample n0 + j of every group.
     KELVRA_LANE_INLINE void next (size_t j, int n0, int length) noexcept
     {
-        for (size_t g = 0; g < count; ++g)
-            blocks[g].lanes[j] = sweeps[g].next (n0 + static_cast<int> (j), length);
+        std::array<V, count> positions;
+        sweeps.next (n0 + static_cast<int> (j), length, positions);
+        for (size_t g = 0; g != count; ++g)
+            blocks[g].lanes[j] = positions[g];
     }
 
     KELVRA_LANE_INLINE void store (int n0) noexcept
     {
-        for (size_t g = 0; g < count; ++g)
+        for (size_t g = 0; g != count; ++g)
         {
             auto& block = blocks[g].lanes;
             lanes::transpose (block);
@@ -200,18 +216,14 @@ struct SweepGroups
         }
     }
 
-    void keepPhases() const noexcept
-    {
-        for (const auto& sweep : sweeps)
-            sweep.keepPhases();
-    }
+    void keepPhases() const noexcept { sweeps.keepPhases(); }
 
     struct Block
     {
         V lanes[run];
     };
 
-    std::array<Sweep, count> sweeps;
+    Sweeps sweeps;
     std::array<Rows, count> rows;
     std::array<Block, count> blocks {};
 };
@@ -235,28 +247,35 @@ KELVRA_FORCE_INLINE void FdnReverb::AllpassLanes<N>::processLane (size_t i, cons
     writePos[i] = writeRun (b, writePos[i], fed, count);
 }
 
-// The lines' modulated read positions, up to a lane group of lines side by
-// side from the first given on, as AllpassSweep does for the all-passes. With
-// diffusers, the four input diffusers take the four lanes after the last line
-// and share the lines' two sine evaluations: theirs are of 1.23 x phase and of
-// the phase (each plus their phase offset of 0), and each diffuser's phase
-// runs in both phase vectors.
-template <typename V, bool withDiffusers>
-struct FdnReverb::LineSweep
+// The lines' modulated read positions, `count` lane groups of lines side by
+// side, group g from line first + g x width on, as AllpassSweeps does for the
+// all-passes. With diffusers (one group), the four input diffusers take the
+// four lanes after the last line and share the lines' two sine evaluations:
+// theirs are of 1.23 x phase and of the phase (each plus their phase offset of
+// 0), and each diffuser's phase runs in both phase vectors.
+template <typename V, bool withDiffusers, size_t count>
+struct FdnReverb::LineSweeps
 {
     using Int = lanes::IntOf<V>;
     static constexpr auto width = static_cast<size_t> (lanes::widthOf<V>);
 
-    LineSweep (FdnReverb& reverbToSweep, size_t firstLine)
-        : reverb (reverbToSweep), first (firstLine), used (std::min (width, lineCount - firstLine)), depth (reverb.current.modDepth)
+    LineSweeps (FdnReverb& reverbToSweep, size_t firstLine) : reverb (reverbToSweep), first (firstLine), depth (reverb.current.modDepth)
+    {
+        static_assert (! withDiffusers || count <= 1);
+        for (size_t g = 0; g != count; ++g)
+            setGroup (g);
+    }
+
+    void setGroup (size_t g) noexcept
     {
         lanes::LaneBuffer<V> phase1Lanes, phase2Lanes, increment1Lanes, increment2Lanes, delayLanes, diffuserLanes;
         lanes::LaneBuffer<V> diffuserDepthLanes, diffuserDelayLanes;
         lanes::LaneBuffer<V, std::int32_t> startLanes, sizeLanes;
         sizeLanes.fill (1 << 30);
+        const size_t used = linesOf (g);
         for (size_t k = 0; k < used; ++k)
         {
-            const size_t i = first + k;
+            const size_t i = first + g * width + k;
             phase1Lanes[k] = reverb.lfoPhase1[i];
             phase2Lanes[k] = reverb.lfoPhase2[i];
             increment1Lanes[k] = reverb.lfoIncrement1[i];
@@ -269,7 +288,7 @@ struct FdnReverb::LineSweep
         if constexpr (withDiffusers)
         {
             const auto& diffusers = reverb.inputDiffusers;
-            for (size_t d = 0; d < static_cast<size_t> (numInputDiffusers); ++d)
+            for (size_t d = 0; d < static_cast<size_t> (numInputDiffusers) && used + d < width; ++d)
             {
                 const size_t k = used + d;
                 diffuserLanes[k] = 1.0f;
@@ -281,68 +300,78 @@ struct FdnReverb::LineSweep
                 startLanes[k] = diffusers.writePos[d];
                 sizeLanes[k] = static_cast<int> (diffusers.buffers[d].size());
             }
+            isDiffuser = diffuserLanes.get() != 0.0f;
+            diffuserDepths = diffuserDepthLanes.get();
+            diffuserDelays = diffuserDelayLanes.get();
         }
 
-        isDiffuser = diffuserLanes.get() != 0.0f;
-        phase1 = phase1Lanes.get();
-        phase2 = phase2Lanes.get();
-        increment1 = increment1Lanes.get();
-        increment2 = increment2Lanes.get();
-        delays = delayLanes.get();
-        diffuserDepths = diffuserDepthLanes.get();
-        diffuserDelays = diffuserDelayLanes.get();
-        starts = startLanes.get();
-        sizes = sizeLanes.get();
+        phase1[g] = phase1Lanes.get();
+        phase2[g] = phase2Lanes.get();
+        increment1[g] = increment1Lanes.get();
+        increment2[g] = increment2Lanes.get();
+        delays[g] = delayLanes.get();
+        starts[g] = startLanes.get();
+        sizes[g] = sizeLanes.get();
     }
 
-    KELVRA_LANE_INLINE V next (int n, int count) noexcept
-    {
-        V offset;
-        if constexpr (withDiffusers)
-        {
-            const V sine1 = fastSineOf (lanes::select (isDiffuser, 1.23f * phase1 + 0.0f, phase1));
-            const V sine2 = fastSineOf (lanes::select (isDiffuser, phase2 + 0.0f, phase2));
-            const V lineOffset = delays + (0.75f * sine1 + 0.25f * sine2) * depth;
-            const V diffuserOffset = modulated ? allpassSweepOffset (sine1, sine2, diffuserDepths, diffuserDelays) : diffuserDelays;
-            offset = lanes::select (isDiffuser, diffuserOffset, lineOffset);
-        }
-        else
-        {
-            offset = delays + (0.75f * fastSineOf (phase1) + 0.25f * fastSineOf (phase2)) * depth;
-        }
+    size_t linesOf (size_t g) const noexcept { return std::min (width, lineCount - (first + g * width)); }
 
-        phase1 = wrapPhase (phase1 + increment1);
-        phase2 = wrapPhase (phase2 + increment2);
-        if (n + 1 == count)
+    KELVRA_LANE_INLINE void next (int n, int length, std::array<V, count>& positions) noexcept
+    {
+        for (size_t g = 0; g != count; ++g)
+        {
+            V offset;
+            if constexpr (withDiffusers)
+            {
+                const V sine1 = fastSineOf (lanes::select (isDiffuser, 1.23f * phase1[g] + 0.0f, phase1[g]));
+                const V sine2 = fastSineOf (lanes::select (isDiffuser, phase2[g] + 0.0f, phase2[g]));
+                const V lineOffset = delays[g] + (0.75f * sine1 + 0.25f * sine2) * depth;
+                const V diffuserOffset = modulated ? allpassSweepOffset (sine1, sine2, diffuserDepths, diffuserDelays) : diffuserDelays;
+                offset = lanes::select (isDiffuser, diffuserOffset, lineOffset);
+            }
+            else
+            {
+                offset = delays[g] + (0.75f * fastSineOf (phase1[g]) + 0.25f * fastSineOf (phase2[g])) * depth;
+            }
+
+            phase1[g] = wrapPhase (phase1[g] + increment1[g]);
+            phase2[g] = wrapPhase (phase2[g] + increment2[g]);
+            positions[g] = lanes::toFloat (ringIndices (starts[g], n, sizes[g])) - offset;
+        }
+        if (n + 1 == length)
         {
             phaseAtEnd1 = phase1;
             phaseAtEnd2 = phase2;
         }
-        return lanes::toFloat (ringIndices (starts, n, sizes)) - offset;
     }
 
     // The LFO phases after the chunk back into the reverb.
     void keepPhases() const noexcept
     {
-        const auto end1 = lanes::LaneBuffer<V>::of (phaseAtEnd1), end2 = lanes::LaneBuffer<V>::of (phaseAtEnd2);
-        for (size_t k = 0; k < used; ++k)
+        for (size_t g = 0; g != count; ++g)
         {
-            reverb.lfoPhase1[first + k] = end1[k];
-            reverb.lfoPhase2[first + k] = end2[k];
+            const auto end1 = lanes::LaneBuffer<V>::of (phaseAtEnd1[g]), end2 = lanes::LaneBuffer<V>::of (phaseAtEnd2[g]);
+            const size_t used = linesOf (g);
+            for (size_t k = 0; k < used; ++k)
+            {
+                reverb.lfoPhase1[first + g * width + k] = end1[k];
+                reverb.lfoPhase2[first + g * width + k] = end2[k];
+            }
+            if constexpr (withDiffusers)
+                for (size_t d = 0; d < static_cast<size_t> (numInputDiffusers) && used + d < width; ++d)
+                    reverb.inputDiffusers.lfoPhase[d] = end1[used + d];
         }
-        if constexpr (withDiffusers)
-            for (size_t d = 0; d < static_cast<size_t> (numInputDiffusers); ++d)
-                reverb.inputDiffusers.lfoPhase[d] = end1[used + d];
     }
 
     FdnReverb& reverb;
-    size_t first, used;
+    size_t first;
     float depth;
     bool modulated = false;
-    lanes::MaskOf<V> isDiffuser;
-    V phase1, phase2, increment1, increment2, delays, diffuserDepths, diffuserDelays;
-    V phaseAtEnd1 {}, phaseAtEnd2 {};
-    Int starts, sizes;
+    lanes::MaskOf<V> isDiffuser {};
+    V diffuserDepths {}, diffuserDelays {};
+    std::array<V, count> phase1, phase2, increment1, increment2, delays;
+    std::array<V, count> phaseAtEnd1 {}, phaseAtEnd2 {};
+    std::array<Int, count> starts, sizes;
 };
 
 template <typename V>
@@ -431,17 +460,16 @@ KELVRA_FORCE_INLINE void FdnReverb::sweepReadPositions (int count) noexcept
 
     using Diffusers = AllpassLanes<numDiffusers>;
     using LineAllpasses = AllpassLanes<lineCount>;
-    SweepGroups<V, LineSweep<V, false>, lineGroups> lineSweeps { [this] (auto g) { return LineSweep<V, false> (*this, g * run); },
-                                                             [&] (auto g) { return lineRows (g * run); } };
-    SweepGroups<V, LineSweep<V, true>, sharedGroups> sharedSweeps { [this] (auto) { return LineSweep<V, true> (*this, lineGroups * run); },
-                                                               [&] (auto) { return lineRows (lineGroups * run); } };
-    SweepGroups<V, AllpassSweep<V, Diffusers>, diffuserGroups> diffuserSweeps {
-        [this] (auto g) { return AllpassSweep<V, Diffusers> (inputDiffusers, g * run); },
-        [&] (auto g) { return lineRows (lineCount + g * run); }
+    SweepGroups<V, LineSweeps<V, false, lineGroups>, lineGroups> lineSweeps { LineSweeps<V, false, lineGroups> (*this, 0),
+                                                                              [&] (auto g) { return lineRows (g * run); } };
+    SweepGroups<V, LineSweeps<V, true, sharedGroups>, sharedGroups> sharedSweeps {
+        LineSweeps<V, true, sharedGroups> (*this, lineGroups * run), [&] (auto) { return lineRows (lineGroups * run); }
     };
-    SweepGroups<V, AllpassSweep<V, LineAllpasses>, allpassGroups> allpassSweeps {
-        [this] (auto g) { return AllpassSweep<V, LineAllpasses> (lineAllpasses, g * run); },
-        [&] (auto g) { return allpassRows (g * run); }
+    SweepGroups<V, AllpassSweeps<V, Diffusers, diffuserGroups>, diffuserGroups> diffuserSweeps {
+        AllpassSweeps<V, Diffusers, diffuserGroups> (inputDiffusers), [&] (auto g) { return lineRows (lineCount + g * run); }
+    };
+    SweepGroups<V, AllpassSweeps<V, LineAllpasses, allpassGroups>, allpassGroups> allpassSweeps {
+        AllpassSweeps<V, LineAllpasses, allpassGroups> (lineAllpasses), [&] (auto g) { return allpassRows (g * run); }
     };
 
     const int padded = runsIn<V> (count) * static_cast<int> (run);
