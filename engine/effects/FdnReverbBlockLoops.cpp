@@ -143,14 +143,16 @@ struct AllpassSweeps
         }
     }
 
-    KELVRA_LANE_INLINE void next (int n, int length, std::array<V, count>& positions) noexcept
+    // Hands each group's read positions to position (g, lanes).
+    template <typename Position>
+    KELVRA_LANE_INLINE void next (int n, int length, Position&& position) noexcept
     {
         const auto sweep = [&] (auto isModulated) KELVRA_FORCE_INLINE_LAMBDA {
             for (size_t g = 0; g != count; ++g)
             {
                 const V offset = allpassReadOffset (phase[g], depths[g], delays[g], isModulated());
                 phase[g] = wrapPhase (phase[g] + increment[g]);
-                positions[g] = lanes::toFloat (ringIndices (starts[g], n, sizes[g])) - offset;
+                position (g, lanes::toFloat (ringIndices (starts[g], n, sizes[g])) - offset);
             }
         };
         if (modulated)
@@ -187,25 +189,27 @@ struct SweepGroups
     static constexpr auto run = static_cast<size_t> (lanes::widthOf<V>);
     using Rows = std::array<float*, run>;
 
-    template <typename MakeRows>
-    SweepGroups (Sweeps&& sweepsToRun, MakeRows makeRows)
-        : sweeps (sweepsToRun),
+    template <typename MakeRows, typename... SweepArguments>
+    SweepGroups (MakeRows makeRows, SweepArguments&&... sweepArguments)
+        : sweeps (sweepArguments...),
           rows ([&]<size_t... g> (std::index_sequence<g...>) { return std::array<Rows, count> { makeRows (g)... }; }(
               std::make_index_sequence<count> {}))
     {
     }
 
-    // Sample n0 + j of every group.
-    KELVRA_LANE_INLINE void next (size_t j, int n0, int length) noexcept
+    // The run of samples from n0 on, stored.
+    KELVRA_LANE_INLINE void sweepRun (int n0, int length) noexcept
     {
-        std::array<V, count> positions;
-        sweeps.next (n0 + static_cast<int> (j), length, positions);
-        for (size_t g = 0; g != count; ++g)
-            blocks[g].lanes[j] = positions[g];
-    }
-
-    KELVRA_LANE_INLINE void store (int n0) noexcept
-    {
+        struct Block
+        {
+            V lanes[run];
+        };
+        Block blocks[count > 0 ? count : 1];
+        [&]<size_t... j> (std::index_sequence<j...>) KELVRA_FORCE_INLINE_LAMBDA {
+            (sweeps.next (n0 + static_cast<int> (j), length,
+                          [&blocks] (size_t g, const V& position) KELVRA_FORCE_INLINE_LAMBDA { blocks[g].lanes[j] = position; }),
+             ...);
+        }(std::make_index_sequence<run> {});
         for (size_t g = 0; g != count; ++g)
         {
             auto& block = blocks[g].lanes;
@@ -218,14 +222,8 @@ struct SweepGroups
 
     void keepPhases() const noexcept { sweeps.keepPhases(); }
 
-    struct Block
-    {
-        V lanes[run];
-    };
-
     Sweeps sweeps;
     std::array<Rows, count> rows;
-    std::array<Block, count> blocks {};
 };
 } // namespace
 
@@ -316,7 +314,9 @@ struct FdnReverb::LineSweeps
 
     size_t linesOf (size_t g) const noexcept { return std::min (width, lineCount - (first + g * width)); }
 
-    KELVRA_LANE_INLINE void next (int n, int length, std::array<V, count>& positions) noexcept
+    // Hands each group's read positions to position (g, lanes).
+    template <typename Position>
+    KELVRA_LANE_INLINE void next (int n, int length, Position&& position) noexcept
     {
         for (size_t g = 0; g != count; ++g)
         {
@@ -336,7 +336,7 @@ struct FdnReverb::LineSweeps
 
             phase1[g] = wrapPhase (phase1[g] + increment1[g]);
             phase2[g] = wrapPhase (phase2[g] + increment2[g]);
-            positions[g] = lanes::toFloat (ringIndices (starts[g], n, sizes[g])) - offset;
+            position (g, lanes::toFloat (ringIndices (starts[g], n, sizes[g])) - offset);
         }
         if (n + 1 == length)
         {
@@ -460,32 +460,23 @@ KELVRA_FORCE_INLINE void FdnReverb::sweepReadPositions (int count) noexcept
 
     using Diffusers = AllpassLanes<numDiffusers>;
     using LineAllpasses = AllpassLanes<lineCount>;
-    SweepGroups<V, LineSweeps<V, false, lineGroups>, lineGroups> lineSweeps { LineSweeps<V, false, lineGroups> (*this, 0),
-                                                                              [&] (auto g) { return lineRows (g * run); } };
-    SweepGroups<V, LineSweeps<V, true, sharedGroups>, sharedGroups> sharedSweeps {
-        LineSweeps<V, true, sharedGroups> (*this, lineGroups * run), [&] (auto) { return lineRows (lineGroups * run); }
-    };
+    SweepGroups<V, LineSweeps<V, false, lineGroups>, lineGroups> lineSweeps { [&] (auto g) { return lineRows (g * run); }, *this, size_t { 0 } };
+    SweepGroups<V, LineSweeps<V, true, sharedGroups>, sharedGroups> sharedSweeps { [&] (auto) { return lineRows (lineGroups * run); }, *this,
+                                                                                   lineGroups * run };
     SweepGroups<V, AllpassSweeps<V, Diffusers, diffuserGroups>, diffuserGroups> diffuserSweeps {
-        AllpassSweeps<V, Diffusers, diffuserGroups> (inputDiffusers), [&] (auto g) { return lineRows (lineCount + g * run); }
+        [&] (auto g) { return lineRows (lineCount + g * run); }, inputDiffusers
     };
     SweepGroups<V, AllpassSweeps<V, LineAllpasses, allpassGroups>, allpassGroups> allpassSweeps {
-        AllpassSweeps<V, LineAllpasses, allpassGroups> (lineAllpasses), [&] (auto g) { return allpassRows (g * run); }
+        [&] (auto g) { return allpassRows (g * run); }, lineAllpasses
     };
 
     const int padded = runsIn<V> (count) * static_cast<int> (run);
     for (int n0 = 0; n0 < padded; n0 += static_cast<int> (run))
     {
-        for (size_t j = 0; j < run; ++j)
-        {
-            allpassSweeps.next (j, n0, count);
-            lineSweeps.next (j, n0, count);
-            sharedSweeps.next (j, n0, count);
-            diffuserSweeps.next (j, n0, count);
-        }
-        allpassSweeps.store (n0);
-        lineSweeps.store (n0);
-        sharedSweeps.store (n0);
-        diffuserSweeps.store (n0);
+        allpassSweeps.sweepRun (n0, count);
+        lineSweeps.sweepRun (n0, count);
+        sharedSweeps.sweepRun (n0, count);
+        diffuserSweeps.sweepRun (n0, count);
     }
 
     allpassSweeps.keepPhases();

@@ -104,18 +104,20 @@ struct PoleLanes
 // Lanes k = 0..4 of one register's worth of sources (say, the poles of that
 // many ticks), one register per k with a lane per source. Shuffles only: no
 // value changes.
+template <std::size_t used>
+KELVRA_FORCE_INLINE void transposePoles (const PoleLanes<simd::Scalar, used> (&ticks)[1], double (&poles)[5]) noexcept
+{
+    static_assert (used >= 5);
+    for (std::size_t k = 0; k < 5; ++k)
+        poles[k] = ticks[0].part[k];
+}
+
 template <typename Arch, std::size_t used>
 KELVRA_FORCE_INLINE void transposePoles (const PoleLanes<Arch, used> (&ticks)[PoleLanes<Arch, used>::perRegister],
-                                         Doubles<Arch> (&poles)[5]) noexcept
+                                         DoubleBatch<Arch> (&poles)[5]) noexcept
 {
     static_assert (used >= 5);
     constexpr auto width = PoleLanes<Arch, used>::perRegister;
-    if constexpr (width == 1)
-    {
-        for (std::size_t k = 0; k < 5; ++k)
-            poles[k] = ticks[0].part[k];
-        return;
-    }
 #if XSIMD_WITH_AVX512F
     if constexpr (width == 8)
     {
@@ -169,7 +171,7 @@ KELVRA_FORCE_INLINE void transposePoles (const PoleLanes<Arch, used> (&ticks)[Po
         alignas (64) double lanes[width];
         for (std::size_t j = 0; j < width; ++j)
             lanes[j] = ticks[j].lanes()[k];
-        poles[k] = quor::lanes::load<Doubles<Arch>> (lanes);
+        poles[k] = DoubleBatch<Arch>::load_aligned (lanes);
     }
 }
 

@@ -11,9 +11,9 @@ KELVRA_LANE_INLINE void transpose (float (&)[1]) noexcept {}
 // A square block turned over: afterwards rows[k][j] is what rows[j][k] was.
 // Shuffles only: no value changes.
 template <typename Arch>
-KELVRA_LANE_INLINE void transpose (xsimd::batch<float, Arch> (&rows)[xsimd::batch<float, Arch>::size]) noexcept
+KELVRA_LANE_INLINE void transpose (FloatBatch<Arch> (&rows)[FloatBatch<Arch>::size]) noexcept
 {
-    constexpr auto width = xsimd::batch<float, Arch>::size;
+    constexpr auto width = FloatBatch<Arch>::size;
 #if XSIMD_WITH_AVX512F
     if constexpr (width == 16)
     {
@@ -73,7 +73,7 @@ KELVRA_LANE_INLINE void transpose (xsimd::batch<float, Arch> (&rows)[xsimd::batc
         alignas (64) float column[width];
         for (std::size_t j = 0; j < width; ++j)
             column[j] = lanes[j][k];
-        rows[k] = xsimd::batch<float, Arch>::load_aligned (column);
+        rows[k] = FloatBatch<Arch>::load_aligned (column);
     }
 }
 } // namespace quor::lanes

@@ -45,6 +45,11 @@ template <typename T, typename Arch>
 using LanesOf = typename LaneTypes<T, Arch>::type;
 template <typename Arch>
 using Floats = LanesOf<float, Arch>;
+// The batches alone, for parameters whose architecture is deduced.
+template <typename Arch>
+using FloatBatch = xsimd::batch<float, Arch>;
+template <typename Arch>
+using DoubleBatch = xsimd::batch<double, Arch>;
 template <typename Arch>
 using Doubles = LanesOf<double, Arch>;
 
