@@ -31,7 +31,7 @@ struct BlockLoopSelection
     BlockLoopSelection (benchmark::State& state, std::size_t argument) : selected (BbdLine::selectBlockLoopWidth (static_cast<int> (state.range (argument))))
     {
         if (! selected)
-            state.SkipWithError ("this processor lacks these block loops");
+            state.SkipWithError ("this processor lacks this build");
     }
 
     ~BlockLoopSelection() { BbdLine::selectBlockLoopWidth (chosen); }
@@ -41,7 +41,7 @@ struct BlockLoopSelection
 };
 
 // The chorus alone on one block, at each of its three types, with each width
-// of block loops.
+// of the delay lines' kernel.
 void BM_ChorusBlock (benchmark::State& state)
 {
     const BlockLoopSelection blockLoops (state, 1);

@@ -80,7 +80,7 @@ struct BbdChunkRunner
         {
         }
 
-        // The ticks t of sample i, as `process` counts them: the numerator
+        // The ticks t of sample i, counted from the phase: the numerator
         // 1 - clockPhase + t of each one's position, its ratio and its sample,
         // a whole lane group at a time (the scratch has room past the end).
         KELVRA_FORCE_INLINE void advance (int i, const TickSamples& sample, double& phase, int& ticks) const noexcept

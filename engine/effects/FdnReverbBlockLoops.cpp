@@ -422,7 +422,7 @@ KELVRA_FORCE_INLINE void FdnReverb::processChunk (const float* input, float* wet
         diffuserInput = s.diffused;
     }
 
-    // The modulated line reads; lineOut keeps the latest, as `process` leaves it.
+    // The modulated line reads; lineOut keeps the latest.
     for (size_t i = 0; i < lineCount; ++i)
     {
         cubicReads<V> (lines[i].data(), static_cast<int> (lines[i].size()), s.linePositions[i], s.lineOut[i], count);

@@ -257,7 +257,7 @@ TEST (BbdFilterCache, LinesAtOneRateShareEntriesAndANewRateAddsThem)
 
 namespace
 {
-// Clock ratio sequences for comparing the block path with `process`.
+// Clock ratio sequences for comparing the block path with the per-sample definition.
 std::vector<float> constantRatios (size_t n, float ratio) { return std::vector<float> (n, ratio); }
 
 // As the chorus sweeps: 512 / (d x fs) with d on a triangle between two delays.
@@ -381,7 +381,7 @@ TEST (BbdLine, BlockProcessingRunsInPlaceAndMixesWithProcess)
     mixed.setup (fs);
     const auto expected = perSample (reference, input, ratios);
 
-    // Blocks in place, with single samples through `process` between them.
+    // Blocks in place, with single samples through the per-sample definition between them.
     auto buffer = input;
     for (size_t start = 0; start < buffer.size();)
     {

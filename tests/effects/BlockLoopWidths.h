@@ -43,7 +43,7 @@ std::vector<int> runnableBlockLoopWidths()
     return widths;
 }
 
-// Selects block loops for a scope and restores the processor's choice.
+// Selects a build for a scope and restores the processor's choice.
 template <typename Loops = BbdLine>
 struct ScopedBlockLoopWidth
 {

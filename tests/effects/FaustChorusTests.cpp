@@ -227,7 +227,7 @@ TEST (FaustChorus, DeclaresItsTwoZonesToItself)
 namespace
 {
 // The chorus sample by sample as its algorithm reads, each side through its own
-// line's `process`: what the block path must reproduce bit for bit.
+// line's per-sample definition: what the block path must reproduce bit for bit.
 struct ReferenceChorus
 {
     explicit ReferenceChorus (int sampleRate) : fs (static_cast<float> (sampleRate))
