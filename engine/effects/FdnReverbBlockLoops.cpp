@@ -33,43 +33,46 @@ KELVRA_LANE_INLINE lanes::IntOf<V> laneNumbers() noexcept
     return lanes::loadInts<V> (numbers);
 }
 
+// cubicReads one lane wide: the position arithmetic and the interpolation
+// each run over the whole chunk, which the compiler takes into vector
+// registers; only the loads go sample by sample.
+KELVRA_LANE_INLINE void cubicReadsOneLane (const float* data, int size, const float* positions, float* out, int count) noexcept
+{
+    const auto floatSize = static_cast<float> (size);
+    int index[FdnReverb::maxChunk];
+    float fraction[FdnReverb::maxChunk], ym1[FdnReverb::maxChunk], y0[FdnReverb::maxChunk];
+    float y1[FdnReverb::maxChunk], y2[FdnReverb::maxChunk];
+    for (int n = 0; n < count; ++n)
+    {
+        const float r = wrapPosition (positions[n], floatSize);
+        index[n] = lanes::truncate (r);
+        fraction[n] = r - lanes::toFloat (index[n]);
+    }
+    for (int n = 0; n < count; ++n)
+    {
+        const auto v = neighboursAt (data, size, index[n]);
+        ym1[n] = v.ym1;
+        y0[n] = v.y0;
+        y1[n] = v.y1;
+        y2[n] = v.y2;
+    }
+    for (int n = 0; n < count; ++n)
+        out[n] = catmullRom (ym1[n], y0[n], y1[n], y2[n], fraction[n]);
+}
+
 // Cubic reads of one ring buffer at a chunk of positions, each as cubicAt
 // gives it. Runs of consecutive indices clear of the buffer's ends (the usual
-// case, as read positions move with the write position) load contiguously.
+// case, as read positions move with the write position) load contiguously;
+// one lane wide, cubicReadsOneLane.
 template <typename V>
 KELVRA_LANE_INLINE void cubicReads (const float* data, int size, const float* positions, float* out, int count) noexcept
 {
     constexpr int width = lanes::widthOf<V>;
+    if constexpr (width == 1)
+        return cubicReadsOneLane (data, size, positions, out, count);
+
     const V sizes = lanes::splat<V> (static_cast<float> (size));
     const auto steps = laneNumbers<V>();
-
-    if constexpr (width == 1)
-    {
-        // One lane: the position arithmetic and the interpolation each run
-        // over the whole chunk, which the compiler takes into vector
-        // registers; only the loads go sample by sample.
-        int index[FdnReverb::maxChunk];
-        float fraction[FdnReverb::maxChunk], ym1[FdnReverb::maxChunk], y0[FdnReverb::maxChunk];
-        float y1[FdnReverb::maxChunk], y2[FdnReverb::maxChunk];
-        for (int n = 0; n < count; ++n)
-        {
-            const float r = wrapPosition (positions[n], sizes);
-            index[n] = lanes::truncate (r);
-            fraction[n] = r - lanes::toFloat (index[n]);
-        }
-        for (int n = 0; n < count; ++n)
-        {
-            const auto v = neighboursAt (data, size, index[n]);
-            ym1[n] = v.ym1;
-            y0[n] = v.y0;
-            y1[n] = v.y1;
-            y2[n] = v.y2;
-        }
-        for (int n = 0; n < count; ++n)
-            out[n] = catmullRom (ym1[n], y0[n], y1[n], y2[n], fraction[n]);
-        return;
-    }
-
     for (int run = 0; run < runsIn<V> (count); ++run)
     {
         const int n = run * width;
