@@ -124,6 +124,8 @@ void BbdLine::setup (double sampleRate)
 
     buckets.reserve (reservedBuckets);
 
+    // Both tables have BbdFilterCoefs::defaultSteps rows: the kernel places
+    // input and output ticks between rows alike.
     const auto rate = static_cast<float> (sampleRate);
     inputCoefs = BbdFilterCache::get (rate, bbdInputFilterSpec);
     outputCoefs = BbdFilterCache::get (rate, bbdOutputFilterSpec);
