@@ -23,14 +23,15 @@ std::vector<float> noiseBlock()
     return block;
 }
 
-// The delay lines' block loops of the width in the last argument (16: AVX-512,
-// 8: AVX2, 0: per sample) for one benchmark, then the processor's choice again.
+// The delay lines' kernel in the build of the width in the last argument (16:
+// AVX-512, 8: AVX2, 1: scalar) for one benchmark, then the processor's choice
+// again.
 struct BlockLoopSelection
 {
     BlockLoopSelection (benchmark::State& state, std::size_t argument) : selected (BbdLine::selectBlockLoopWidth (static_cast<int> (state.range (argument))))
     {
         if (! selected)
-            state.SkipWithError ("this processor lacks these block loops");
+            state.SkipWithError ("this processor lacks this build");
     }
 
     ~BlockLoopSelection() { BbdLine::selectBlockLoopWidth (chosen); }
@@ -40,7 +41,7 @@ struct BlockLoopSelection
 };
 
 // The chorus alone on one block, at each of its three types, with each width
-// of block loops.
+// of the delay lines' kernel.
 void BM_ChorusBlock (benchmark::State& state)
 {
     const BlockLoopSelection blockLoops (state, 1);
@@ -72,7 +73,7 @@ void BM_ChorusBlock (benchmark::State& state)
     }
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
-BENCHMARK (BM_ChorusBlock)->ArgsProduct ({ { 0, 1, 2 }, { 16, 8, 0 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ChorusBlock)->ArgsProduct ({ { 0, 1, 2 }, { 16, 8, 1 } })->Unit (benchmark::kMicrosecond);
 
 // The first block after a clear, when the delays glide up from zero.
 void BM_ChorusFirstBlockAfterClear (benchmark::State& state)
@@ -95,7 +96,7 @@ void BM_ChorusFirstBlockAfterClear (benchmark::State& state)
         benchmark::DoNotOptimize (left.data());
     }
 }
-BENCHMARK (BM_ChorusFirstBlockAfterClear)->Arg (16)->Arg (8)->Arg (0)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ChorusFirstBlockAfterClear)->Arg (16)->Arg (8)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 // The reverb alone on one block, with the settings the processor gives it.
 void BM_ReverbBlock (benchmark::State& state)
@@ -108,30 +109,23 @@ void BM_ReverbBlock (benchmark::State& state)
     const auto source = noiseBlock();
     std::vector<float> out (blockSize);
     const juce::ScopedNoDenormals noDenormals;  // as in the processor
-    const auto lanesWide = static_cast<int> (state.range (0));
-    const bool sampleBySample = lanesWide < 0;
     const int chosen = quor::FdnReverb::blockLaneWidth();
-    if (! sampleBySample && ! quor::FdnReverb::selectBlockLaneWidth (lanesWide))
+    if (! quor::FdnReverb::selectBlockLaneWidth (static_cast<int> (state.range (0))))
     {
         state.SkipWithError ("this processor lacks these lanes");
         return;
     }
     for (auto _ : state)
     {
-        if (sampleBySample)
-            for (int i = 0; i < blockSize; ++i)
-                out[static_cast<size_t> (i)] = reverb.process (source[static_cast<size_t> (i)]).wet;
-        else
-            reverb.processBlock (source.data(), out.data(), blockSize);
+        reverb.processBlock (source.data(), out.data(), blockSize);
         benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }
     quor::FdnReverb::selectBlockLaneWidth (chosen);
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
-// processBlock in lanes of 16 (AVX-512), 8 (AVX2) or 0 (per sample inside);
-// -1: process called sample by sample.
-BENCHMARK (BM_ReverbBlock)->Arg (16)->Arg (8)->Arg (0)->Arg (-1)->Unit (benchmark::kMicrosecond);
+// processBlock in lanes of 16 (AVX-512), 8 (AVX2) or 1 (scalar).
+BENCHMARK (BM_ReverbBlock)->Arg (16)->Arg (8)->Arg (1)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

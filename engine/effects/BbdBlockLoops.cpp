@@ -1,6 +1,7 @@
-// The block loops of the delay lines, built once per instruction set (see
+// The kernel of the delay lines, built once per instruction set (see
 // engine/simd/CMakeLists.txt): this file is compiled with the flags of the
-// build it is included in, which names its xsimd architecture KELVRA_BUILD_ARCH.
+// build it is included in, which names its xsimd architecture
+// KELVRA_BUILD_ARCH, and on its own as the scalar build.
 #include "engine/effects/BbdBlockLoops.h"
 
 #include "engine/effects/BbdLine.h"
@@ -13,6 +14,10 @@
 #include <complex>
 #include <utility>
 
+#ifndef KELVRA_BUILD_ARCH
+ #define KELVRA_BUILD_ARCH quor::simd::Scalar
+#endif
+
 using namespace quor::lanes;
 
 namespace
@@ -24,11 +29,13 @@ constexpr size_t numPoles = BbdFilterSpec::maxOrder;
 template <size_t numLines, typename Arch>
 struct BbdChunkRunner
 {
-    using Lanes = PoleLanes<Arch>;
+    using Lanes = PoleLanes<Arch, numPoles>;
     static constexpr int width = BbdFilterCoefs::laneWidth;
     static constexpr int stride = BbdFilterCoefs::laneRowSize;
     static constexpr unsigned ringSize = static_cast<unsigned> (BbdLine::numStages);
     static constexpr auto secondRows = static_cast<size_t> (BbdLine::tickCapacity);
+    using TickSamples = IntCopies<Arch, Lanes::count>;
+    static_assert (Lanes::count <= static_cast<size_t> (BbdLine::tickSlack));
 
     // A state of the poles as lanes of real and imaginary parts.
     struct SplitState
@@ -73,10 +80,10 @@ struct BbdChunkRunner
         {
         }
 
-        // The ticks t of sample i, as `process` counts them: the numerator
+        // The ticks t of sample i, counted from the phase: the numerator
         // 1 - clockPhase + t of each one's position, its ratio and its sample,
         // a whole lane group at a time (the scratch has room past the end).
-        KELVRA_FORCE_INLINE void advance (int i, const EightInts<Arch>& sample, double& phase, int& ticks) const noexcept
+        KELVRA_FORCE_INLINE void advance (int i, const TickSamples& sample, double& phase, int& ticks) const noexcept
         {
             const float clockRatio = clockRatios[i];
             if (clockRatio > 0.0f)
@@ -97,7 +104,7 @@ struct BbdChunkRunner
                     (base + (static_cast<double> (t) + steps)).store (values + index);
                     ratioLanes.store (ratios + index);
                     sample.store (samples + index);
-                    t += width;
+                    t += static_cast<int> (Lanes::count);
                 } while (t < numTicks);
 
                 ticks += numTicks;
@@ -194,7 +201,7 @@ struct BbdChunkRunner
             inputState.im = inputPoleRe * inputState.im + inputPoleIm * inputState.re;
             inputState.re = re;
 
-            const auto sample = EightInts<Arch>::splat (i);
+            const auto sample = TickSamples::splat (i);
             forEachLine ([&] (auto l) { clocks[l].advance (i, sample, phases[l], ticks[l]); });
         }
 
@@ -364,12 +371,11 @@ struct BbdChunkRunner
     }
 
     // The output filters, sample by sample, fed each sample's sums; their
-    // states and last sums kept in the lines.
+    // states kept in the lines.
     KELVRA_FORCE_INLINE static void runOutputFilter (BbdLine* const* lines, float* const* outputs, int count, const Chunk& chunk) noexcept
     {
         SplitState outputState[numLines];
         Lanes outputPoleRe[numLines], outputPoleIm[numLines];
-        Lanes sumRe[numLines], sumIm[numLines];
         int previousEnd[numLines];
         for (size_t l = 0; l < numLines; ++l)
         {
@@ -389,11 +395,11 @@ struct BbdChunkRunner
                 const bool ticked = end != previousEnd[l];
                 previousEnd[l] = end;
                 const double* sum = line.outputSums.data() + i * stride;
-                sumRe[l] = Lanes::load (sum).keptIf (ticked);
-                sumIm[l] = Lanes::load (sum + width).keptIf (ticked);
+                const Lanes sumRe = Lanes::load (sum).keptIf (ticked);
+                const Lanes sumIm = Lanes::load (sum + width).keptIf (ticked);
                 auto& state = outputState[l];
-                const Lanes stateRe = (outputPoleRe[l] * state.re - outputPoleIm[l] * state.im) + sumRe[l];
-                state.im = (outputPoleRe[l] * state.im + outputPoleIm[l] * state.re) + sumIm[l];
+                const Lanes stateRe = (outputPoleRe[l] * state.re - outputPoleIm[l] * state.im) + sumRe;
+                state.im = (outputPoleRe[l] * state.im + outputPoleIm[l] * state.re) + sumIm;
                 state.re = stateRe;
 
                 double y = line.outputCoefs->directGain * line.outputTickBuckets[static_cast<size_t> (end)];
@@ -405,10 +411,7 @@ struct BbdChunkRunner
         }
 
         for (size_t l = 0; l < numLines; ++l)
-        {
             outputState[l].store (lines[l]->outputState);
-            SplitState { sumRe[l], sumIm[l] }.store (lines[l]->outputAccum);
-        }
     }
 
     // The clocks' and the input filter's state kept, and the latest ringSize
@@ -453,14 +456,14 @@ struct BbdChunkRunner
 
 template <typename Arch>
 template <std::size_t numLines>
-KELVRA_BUILD_ENTRY void BbdBlockLoops<Arch>::runChunks (BbdLine* const (&lines)[numLines], const float* input,
+KELVRA_BUILD_ENTRY void BbdBlockLoops<Arch>::run (BbdLine* const (&lines)[numLines], const float* input,
                                                         const float* const (&ratios)[numLines], float* const (&outputs)[numLines],
                                                         int count) noexcept
 {
     BbdChunkRunner<numLines, Arch>::runChunks (lines, input, ratios, outputs, count);
 }
 
-template void BbdBlockLoops<KELVRA_BUILD_ARCH>::runChunks<1> (BbdLine* const (&)[1], const float*, const float* const (&)[1],
-                                                               float* const (&)[1], int) noexcept;
-template void BbdBlockLoops<KELVRA_BUILD_ARCH>::runChunks<2> (BbdLine* const (&)[2], const float*, const float* const (&)[2],
-                                                               float* const (&)[2], int) noexcept;
+template void BbdBlockLoops<KELVRA_BUILD_ARCH>::run<1> (BbdLine* const (&)[1], const float*, const float* const (&)[1],
+                                                         float* const (&)[1], int) noexcept;
+template void BbdBlockLoops<KELVRA_BUILD_ARCH>::run<2> (BbdLine* const (&)[2], const float*, const float* const (&)[2],
+                                                         float* const (&)[2], int) noexcept;

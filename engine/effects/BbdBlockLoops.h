@@ -4,13 +4,13 @@
 
 class BbdLine;
 
-// The delay lines' block loops in the build for one instruction set (an xsimd
-// architecture): whole blocks of one line, or of two sharing their input
-// filter, chunk by chunk.
+// The delay lines' kernel in the build for one instruction set (an xsimd
+// architecture, or quor::simd::Scalar): whole blocks of one line, or of two
+// sharing their input filter, chunk by chunk.
 template <typename Arch>
 struct BbdBlockLoops
 {
     template <std::size_t numLines>
-    static void runChunks (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
+    static void run (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
                            float* const (&outputs)[numLines], int count) noexcept;
 };

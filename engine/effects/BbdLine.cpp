@@ -2,27 +2,13 @@
 
 #include "engine/effects/BbdBlockLoops.h"
 #include "engine/simd/BlockLoopChoice.h"
-#include "engine/simd/DoubleLanes.h"
-#include "engine/simd/InstructionSetBuilds.h"
 #include "engine/simd/InstructionSets.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <mutex>
-#include <type_traits>
 #include <utility>
-
-// The tick loop's AVX2 build sums the poles four doubles wide.
-
-// The block loops (BbdBlockLoops.cpp) keep eight pole lanes side by side: they
-// are built for AVX-512 (one register) and for AVX2 (two), and chosen at load
-// time; elsewhere the block methods run `process` sample by sample. Every
-// build is compiled without contraction, so each rounds every product.
-
-using cdouble = std::complex<double>;
-using namespace quor::lanes;
 
 const BbdFilterSpec bbdInputFilterSpec {
     0,
@@ -138,6 +124,8 @@ void BbdLine::setup (double sampleRate)
 
     buckets.reserve (reservedBuckets);
 
+    // Both tables have BbdFilterCoefs::defaultSteps rows: the kernel places
+    // input and output ticks between rows alike.
     const auto rate = static_cast<float> (sampleRate);
     inputCoefs = BbdFilterCache::get (rate, bbdInputFilterSpec);
     outputCoefs = BbdFilterCache::get (rate, bbdOutputFilterSpec);
@@ -167,144 +155,27 @@ void BbdLine::clear()
     tickCount = 0;
     lastBucket = 0.0;
     inputState = {};
-    outputAccum = {};
     outputState = {};
 }
 
-namespace
-{
-constexpr size_t numPoles = BbdFilterSpec::maxOrder;
-
-
-// Complex products written out: the same arithmetic as std::complex's, without
-// its checks for infinite operands, which the filters never produce.
-inline cdouble multiply (const cdouble& a, const cdouble& b) noexcept
-{
-    return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
-}
-
-// The real parts of the sums of gains[k] x state[k] over the poles, for the two
-// gain rows around a tick, blended by the weight of the second row.
-inline double blendedRealOfProductSums (const cdouble* gains0, const cdouble* gains1, double fraction,
-                                        const std::array<cdouble, numPoles>& state) noexcept
-{
-#if KELVRA_GAIN_PAIR_LANES
-    // The two rows side by side, one lane each.
-    GainPair sums {};
-    for (size_t k = 0; k < numPoles; ++k)
-    {
-        sums += realParts (gains0[k], gains1[k]) * state[k].real() - imaginaryParts (gains0[k], gains1[k]) * state[k].imag();
-    }
-    const auto pair = toComplex (sums);
-    const double sum0 = pair.real(), sum1 = pair.imag();
-#else
-    double sum0 = 0.0, sum1 = 0.0;
-    for (size_t k = 0; k < numPoles; ++k)
-    {
-        sum0 += gains0[k].real() * state[k].real() - gains0[k].imag() * state[k].imag();
-        sum1 += gains1[k].real() * state[k].real() - gains1[k].imag() * state[k].imag();
-    }
-#endif
-    return (1.0 - fraction) * sum0 + fraction * sum1;
-}
-} // namespace
-
-KELVRA_AVX2_CLONES float BbdLine::process (float input, float clockRatio) noexcept
-{
-    if (inputCoefs == nullptr || outputCoefs == nullptr)
-        return 0.0f;
-
-    const auto numBuckets = static_cast<unsigned> (stages);
-    GainPair accum[numPoles] {};
-
-    if (clockRatio > 0.0f)
-    {
-        const double ratio = std::min (clockRatio, maxClockRatio);
-        const double total = ratio + clockPhase;
-        const int numTicks = static_cast<int> (total);
-
-        for (int t = 0; t < numTicks; ++t)
-        {
-            const double position = (1.0 - clockPhase + static_cast<double> (t)) / ratio;
-            const double d = position - std::floor (position);
-
-            if ((tickCount & 1) != 0)
-            {
-                // Output tick: the bucket step through the interpolated output gains.
-                const auto blend = outputCoefs->blendAt (d);
-                const auto* g0 = outputCoefs->row (blend.row0);
-                const auto* g1 = outputCoefs->row (blend.row1);
-                const double bucket = static_cast<double> (buckets[writeIndex]);
-                const double step = bucket - lastBucket;
-                const double w0 = step * (1.0 - blend.fraction);
-                const double w1 = step * blend.fraction;
-                for (size_t k = 0; k < numPoles; ++k)
-                    accum[k] += w0 * loadPair (g0[k]) + w1 * loadPair (g1[k]);
-                lastBucket = bucket;
-            }
-            else
-            {
-                // Input tick: the input filter's state through the interpolated gains.
-                const auto blend = inputCoefs->blendAt (d);
-                buckets[writeIndex] = static_cast<float> (blendedRealOfProductSums (inputCoefs->row (blend.row0), inputCoefs->row (blend.row1),
-                                                                                     blend.fraction, inputState));
-                writeIndex = (writeIndex + 1) % numBuckets;
-            }
-
-            // Counted in unsigned arithmetic: the count wraps after hours of play
-            // without overflow, and its parity carries on alternating.
-            tickCount = static_cast<int> (static_cast<unsigned> (tickCount) + 1u);
-        }
-
-        clockPhase = total - std::floor (total);
-    }
-
-    for (size_t k = 0; k < numPoles; ++k)
-        outputAccum[k] = toComplex (accum[k]);
-
-    const auto& inputPoles = inputCoefs->poleSteps;
-    for (size_t k = 0; k < numPoles; ++k)
-        inputState[k] = multiply (inputPoles[k], inputState[k]) + static_cast<double> (input);
-
-    double y = outputCoefs->directGain * lastBucket;
-    const auto& outputPoles = outputCoefs->poleSteps;
-    for (size_t k = 0; k < numPoles; ++k)
-    {
-        outputState[k] = multiply (outputPoles[k], outputState[k]) + outputAccum[k];
-        y += outputState[k].real();
-    }
-
-    return static_cast<float> (y);
-}
-
-// Block processing. Per chunk of samples, one pass runs the clock of each line
-// and the input filter, listing every tick's position and storing the filter
-// state before each sample; the input ticks then run as one flat loop, each
-// writing its bucket into a linear history that continues the ring; then the
-// output ticks add into per-sample sums, and last the output filter runs sample
-// by sample. Ticks alternate strictly, so the k-th output tick of a chunk reads the history entry after
-// k input ticks (k + 1 when the chunk starts with an input tick). Each value
-// is computed by the same operations on the same operands as in `process`.
+// Block processing, in the kernel's build for the processor (BbdBlockLoops.cpp).
+// Per chunk of samples, one pass runs the clock of each line and the input
+// filter, listing every tick's position and storing the filter state before
+// each sample; the input ticks then run as one flat loop, each writing its
+// bucket into a linear history that continues the ring; then the output ticks
+// add into per-sample sums, and last the output filter runs sample by sample.
+// Ticks alternate strictly, so the k-th output tick of a chunk reads the
+// history entry after k input ticks (k + 1 when the chunk starts with an input
+// tick).
 namespace
 {
 BlockLoopChoice blockLoops = quor::simd::blockLoopChoice();
 
-// The block loops on whole blocks; false where `process` has to run instead.
 template <size_t numLines>
-bool runBlockLoops ([[maybe_unused]] BbdLine* const (&lines)[numLines], [[maybe_unused]] const float* input,
-                    [[maybe_unused]] const float* const (&ratios)[numLines], [[maybe_unused]] float* const (&outputs)[numLines],
-                    [[maybe_unused]] int count) noexcept
+void runKernel (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
+                float* const (&outputs)[numLines], int count) noexcept
 {
-#if KELVRA_INSTRUCTION_SET_BUILDS
-    using namespace quor::simd;
-    switch (blockLoops.width())
-    {
-        case blockWidth<Avx512>: BbdBlockLoops<Avx512>::runChunks (lines, input, ratios, outputs, count); return true;
-        case blockWidth<Avx2>: BbdBlockLoops<Avx2>::runChunks (lines, input, ratios, outputs, count); return true;
-        default: break;
-    }
-#endif
-    return false;
+    quor::simd::runBuild<BbdBlockLoops> (blockLoops.width(), lines, input, ratios, outputs, count);
 }
 } // namespace
 
@@ -320,18 +191,10 @@ void BbdLine::processBlock (const float* input, const float* clockRatios, float*
         return;
     }
 
-    // The chunks blend both kinds of tick alike, which needs tables of one size.
-    if (inputCoefs->steps == outputCoefs->steps)
-    {
-        BbdLine* const lines[] { this };
-        const float* const ratios[] { clockRatios };
-        float* const outputs[] { output };
-        if (runBlockLoops (lines, input, ratios, outputs, count))
-            return;
-    }
-
-    for (int i = 0; i < count; ++i)
-        output[i] = process (input[i], clockRatios[i]);
+    BbdLine* const lines[] { this };
+    const float* const ratios[] { clockRatios };
+    float* const outputs[] { output };
+    runKernel (lines, input, ratios, outputs, count);
 }
 
 void BbdLine::processPair (BbdLine& first, BbdLine& second, const float* input, const float* firstRatios,
@@ -339,18 +202,16 @@ void BbdLine::processPair (BbdLine& first, BbdLine& second, const float* input, 
 {
     const bool sharedInput = &first != &second && first.inputCoefs != nullptr && first.outputCoefs != nullptr
                              && second.outputCoefs != nullptr && first.inputCoefs == second.inputCoefs
-                             && first.inputCoefs->steps == first.outputCoefs->steps
-                             && second.inputCoefs->steps == second.outputCoefs->steps
                              && std::memcmp (&first.inputState, &second.inputState, sizeof (first.inputState)) == 0;
-    if (sharedInput)
+    if (! sharedInput)
     {
-        BbdLine* const lines[] { &first, &second };
-        const float* const ratios[] { firstRatios, secondRatios };
-        float* const outputs[] { firstOutput, secondOutput };
-        if (runBlockLoops (lines, input, ratios, outputs, count))
-            return;
+        first.processBlock (input, firstRatios, firstOutput, count);
+        second.processBlock (input, secondRatios, secondOutput, count);
+        return;
     }
 
-    first.processBlock (input, firstRatios, firstOutput, count);
-    second.processBlock (input, secondRatios, secondOutput, count);
+    BbdLine* const lines[] { &first, &second };
+    const float* const ratios[] { firstRatios, secondRatios };
+    float* const outputs[] { firstOutput, secondOutput };
+    runKernel (lines, input, ratios, outputs, count);
 }

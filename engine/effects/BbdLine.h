@@ -120,13 +120,10 @@ public:
     void setup (double sampleRate);
     void clear();
 
-    // One audio sample; clockRatio is the number of clock ticks in this sample.
-    // The delay is 2 x 256 ticks, so D seconds need clockRatio = 512 / (D x fs).
-    float process (float input, float clockRatio) noexcept;
-
-    // `process` on each sample in turn, bit for bit. On processors with AVX-512
-    // or AVX2 the ticks of up to blockChunk samples at a time run in flat vector
-    // loops.
+    // `count` audio samples; clockRatios[i] is the number of clock ticks in
+    // sample i. The delay is 2 x 256 ticks, so D seconds need a clock ratio of
+    // 512 / (D x fs). The ticks of up to blockChunk samples at a time run in
+    // flat loops, in the kernel's build for this processor.
     void processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept;
 
     // processBlock of two lines on the same input, as the chorus's two sides.
@@ -137,12 +134,12 @@ public:
 
     static constexpr int blockChunk = 128;
 
-    // The block loops in use, by width (quor::simd::blockWidth): 16 (AVX-512),
-    // 8 (AVX2) or 0 (`process` per sample), the widest the processor runs
-    // unless selected.
+    // The kernel's build in use, by width (quor::simd::blockWidth): 16
+    // (AVX-512), 8 (AVX2) or 1 (scalar), the widest the processor runs unless
+    // selected.
     static int blockLoopWidth() noexcept;
-    // Selects the block loops of a width for every line (for tests); false, and
-    // nothing changed, where the processor lacks them.
+    // Selects the build of a width for every line (for tests); false, and
+    // nothing changed, where the processor lacks it.
     static bool selectBlockLoopWidth (int width) noexcept;
 
     const BbdFilterCoefs* getInputCoefs() const noexcept { return inputCoefs; }
@@ -166,7 +163,6 @@ private:
     // Per-pole state; both filters have BbdFilterSpec::maxOrder poles.
     using PoleArray = std::array<std::complex<double>, BbdFilterSpec::maxOrder>;
     PoleArray inputState {};
-    PoleArray outputAccum {};
     PoleArray outputState {};
 
     // Scratch of processBlock, sized in setup for blockChunk samples at the
@@ -189,4 +185,5 @@ private:
 
     template <std::size_t numLines, typename Arch>
     friend struct BbdChunkRunner;
+    friend struct BbdLineBySample;
 };

@@ -1,6 +1,7 @@
 #include "engine/effects/FaustChorus.h"
 
-#include "engine/simd/InstructionSetBuilds.h"
+#include "engine/effects/FaustChorusControls.h"
+#include "engine/simd/InstructionSets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,60 +67,6 @@ void faustChorusImpl::buildUserInterface (UI* ui)
     ui->declare (&chorusTwoZone, "2", "Chorus (II)");
 }
 
-// The control loop is a chain of dependent steps; in its AVX2 build (with
-// SSE4.1) each floor is one instruction.
-
-KELVRA_AVX2_CLONES void faustChorusImpl::computeControls (const ControlTargets& targets, int count, float* leftRatios,
-                                                           float* rightRatios, float* fades) noexcept
-{
-    if (count <= 0)
-        return;
-
-    const auto fs = static_cast<float> (sampleRate);
-    const float p = pole, q = oneMinusPole;
-
-    // The previous values, held in locals for the loop.
-    float fade = wetFade[1], lBase = leftBase[1], lTop = leftTop[1], rateNow = smoothedRate[1], lfoNow = lfoPhase[1];
-    float rBase = rightBase[1], rTop = rightTop[1], j = inversion[1];
-
-    for (int i = 0; i < count; ++i)
-    {
-        fade = p * fade + q * 1.0f;
-        lBase = p * lBase + q * targets.base;
-        lTop = p * lTop + q * targets.top;
-
-        // The phase advances by the previous sample's smoothed rate.
-        const float advanced = lfoNow + rateNow * invRate;
-        rateNow = p * rateNow + q * targets.rate;
-        lfoNow = advanced - std::floor (advanced);
-        const float lfo = 1.0f - std::abs (2.0f * lfoNow - 1.0f);
-
-        leftRatios[i] = lBase + (lTop - lBase) * lfo;  // the delay for now
-
-        rBase = p * rBase + q * targets.base;
-        rTop = p * rTop + q * targets.top;
-        j = p * j + q * targets.inversion;
-
-        const float lfoRight = (1.0f - j) * lfo + (1.0f - lfo) * j;
-        rightRatios[i] = rBase + (rTop - rBase) * lfoRight;
-
-        fades[i] = fade;
-    }
-
-    // The delays to clock ratios, off the chain above and in vector lanes.
-    for (int i = 0; i < count; ++i)
-    {
-        leftRatios[i] = 512.0f / (leftRatios[i] * fs);
-        rightRatios[i] = 512.0f / (rightRatios[i] * fs);
-    }
-
-    // Current and previous agree after every sample.
-    const std::pair<float*, float> finalValues[] { { wetFade, fade }, { leftBase, lBase }, { leftTop, lTop }, { smoothedRate, rateNow },
-                                                   { lfoPhase, lfoNow }, { rightBase, rBase }, { rightTop, rTop }, { inversion, j } };
-    for (const auto& [state, value] : finalValues)
-        state[0] = state[1] = value;
-}
-
 void faustChorusImpl::compute (int count, float** inputs, float** outputs)
 {
     const float* input = inputs[0];
@@ -128,7 +75,8 @@ void faustChorusImpl::compute (int count, float** inputs, float** outputs)
 
     const ControlTargets targets { 0.001f * baseDelay, 0.001f * (baseDelay + depth), rate, phase / 180.0f };
 
-    // Per chunk: the controls, then both lines over the chunk, then the mix.
+    // Per chunk: the controls, then both lines over the chunk, then the mix;
+    // the controls and the lines in the builds of one width.
     // The chunk's input is copied first, as the outputs may be it.
     constexpr int chunk = BbdLine::blockChunk;
     float x[chunk], leftRatio[chunk], rightRatio[chunk], fade[chunk], leftWet[chunk], rightWet[chunk];
@@ -137,7 +85,7 @@ void faustChorusImpl::compute (int count, float** inputs, float** outputs)
     {
         const int n = std::min (chunk, count - start);
         std::copy (input + start, input + start + n, x);
-        computeControls (targets, n, leftRatio, rightRatio, fade);
+        quor::simd::runBuild<FaustChorusControls> (BbdLine::blockLoopWidth(), *this, targets, n, leftRatio, rightRatio, fade);
 
         if (leftLine != nullptr && rightLine != nullptr)
             BbdLine::processPair (*leftLine, *rightLine, x, leftRatio, rightRatio, leftWet, rightWet, n);

@@ -71,9 +71,9 @@ private:
         float base, top, rate, inversion;
     };
 
-    // The controls of `count` samples, advancing the recursive state: per sample
-    // the two lines' clock ratios and the wet share.
-    void computeControls (const ControlTargets& targets, int count, float* leftRatios, float* rightRatios, float* fades) noexcept;
+    // Computes the controls of a chunk (FaustChorusControls.cpp).
+    template <typename Arch>
+    friend struct FaustChorusControls;
 
     int sampleRate = 44100;
     float pole = 0.0f;

@@ -1,18 +1,15 @@
 #include "engine/effects/FdnReverb.h"
 
 #include "engine/effects/FdnReverbBlockLoops.h"
-#include "engine/effects/FdnReverbKernels.h"
 #include "engine/simd/BlockLoopChoice.h"
-#include "engine/simd/InstructionSetBuilds.h"
 #include "engine/simd/InstructionSets.h"
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
-// The AVX2 build of `process` runs the loops over the lines eight floats wide;
-// the block loops (FdnReverbBlockLoops.cpp) run in the registers of AVX-512 or
-// AVX2. No sum is reordered, so every build gives the same results.
+// The kernel (FdnReverbBlockLoops.cpp) runs in the registers of AVX-512 or
+// AVX2, or one lane wide in the scalar build. No sum is reordered, so every
+// build gives the same results.
 
 namespace quor
 {
@@ -52,35 +49,6 @@ float decibelsToGain (float dB)
 {
     return juce::Decibels::decibelsToGain (dB, -100.0f);
 }
-
-// Cubic reads of N ring buffers at once, one position each. The position and
-// interpolation arithmetic runs across the lanes; only the loads are per buffer.
-template <size_t N>
-inline void readCubicLanes (const std::array<std::vector<float>, N>& buffers, const float* sizes, const float* positions, float* out) noexcept
-{
-    int index[N];
-    float fraction[N];
-    for (size_t i = 0; i < N; ++i)
-    {
-        const float r = wrapPosition<float> (positions[i], sizes[i]);
-        index[i] = static_cast<int> (r);
-        fraction[i] = r - static_cast<float> (index[i]);
-    }
-
-    float ym1[N], y0[N], y1[N], y2[N];
-    for (size_t i = 0; i < N; ++i)
-    {
-        const auto n = neighboursAt (buffers[i].data(), static_cast<int> (buffers[i].size()), index[i]);
-        ym1[i] = n.ym1;
-        y0[i] = n.y0;
-        y1[i] = n.y1;
-        y2[i] = n.y2;
-    }
-
-    for (size_t i = 0; i < N; ++i)
-        out[i] = catmullRom<float> (ym1[i], y0[i], y1[i], y2[i], fraction[i]);
-}
-
 } // namespace
 
 //==============================================================================
@@ -102,64 +70,6 @@ void FdnReverb::AllpassLanes<N>::clear()
         std::fill (b.begin(), b.end(), 0.0f);
     std::fill (std::begin (writePos), std::end (writePos), 0);
     std::fill (std::begin (lfoPhase), std::end (lfoPhase), 0.0f);
-}
-
-template <size_t N>
-KELVRA_FORCE_INLINE void FdnReverb::AllpassLanes<N>::read (float* delayed) noexcept
-{
-    bool modulated = false;
-    for (size_t i = 0; i < N; ++i)
-        modulated |= depth[i] != 0.0f;
-
-    // One loop for each case, so that each runs across the lanes.
-    float positions[N], sizes[N];
-    const auto readPositions = [&] (auto anyModulated) KELVRA_FORCE_INLINE_LAMBDA {
-        for (size_t i = 0; i < N; ++i)
-            positions[i] = static_cast<float> (writePos[i]) - allpassReadOffset (lfoPhase[i], depth[i], delay[i], anyModulated ());
-    };
-    if (modulated)
-        readPositions (std::true_type {});
-    else
-        readPositions (std::false_type {});
-
-    for (size_t i = 0; i < N; ++i)
-    {
-        lfoPhase[i] = wrapPhase (lfoPhase[i] + lfoRate[i] / sampleRate);
-        sizes[i] = bufferLength;
-    }
-
-    readCubicLanes (buffers, sizes, positions, delayed);
-}
-
-template <size_t N>
-KELVRA_FORCE_INLINE float FdnReverb::AllpassLanes<N>::feed (size_t i, float delayed, float input) noexcept
-{
-    const auto step = allpassStep (feedback[i], delayed, input);
-    auto& b = buffers[i];
-    b[static_cast<size_t> (writePos[i])] = step.fed;
-    writePos[i] = ring::next (writePos[i], static_cast<int> (b.size()));
-    return step.out;
-}
-
-template <size_t N>
-KELVRA_FORCE_INLINE void FdnReverb::AllpassLanes<N>::tick (const float* input, float* output) noexcept
-{
-    float d[N];
-    read (d);
-
-    float v[N];
-    for (size_t i = 0; i < N; ++i)
-    {
-        const auto step = allpassStep (feedback[i], d[i], input[i]);
-        v[i] = step.fed;
-        output[i] = step.out;
-    }
-
-    for (size_t i = 0; i < N; ++i)
-    {
-        buffers[i][static_cast<size_t> (writePos[i])] = v[i];
-        writePos[i] = ring::next (writePos[i], static_cast<int> (buffers[i].size()));
-    }
 }
 
 //==============================================================================
@@ -310,68 +220,6 @@ void FdnReverb::updateParameters()
 }
 
 
-KELVRA_AVX2_CLONES FdnReverb::Output FdnReverb::process (float input) noexcept
-{
-    if (lines[0].empty())
-        return { 0.0f, 0.0f, 0.0f };
-
-    if (dirty.load())
-        updateParameters();
-
-    const float gIn = inputGain.getNextValue();
-    const float gOut = outputGain.getNextValue();
-    const float dry = dryRamp.getNextValue();
-
-    // The input diffusers in series; their delayed samples are read first.
-    float delayed[numInputDiffusers];
-    inputDiffusers.read (delayed);
-
-    float m = gIn * input;
-    for (size_t i = 0; i < static_cast<size_t> (numInputDiffusers); ++i)
-        m = inputDiffusers.feed (i, delayed[i], m);
-
-    float positions[lineCount];
-    for (size_t i = 0; i < lineCount; ++i)
-    {
-        const float mod = (0.75f * fastSine (lfoPhase1[i]) + 0.25f * fastSine (lfoPhase2[i])) * current.modDepth;
-        lfoPhase1[i] = wrapPhase (lfoPhase1[i] + lfoIncrement1[i]);
-        lfoPhase2[i] = wrapPhase (lfoPhase2[i] + lfoIncrement2[i]);
-        positions[i] = static_cast<float> (lineWriteIndex[i]) - (static_cast<float> (lineDelays[i]) + mod);
-    }
-
-    readCubicLanes (lines, lineLengths, positions, lineOut);
-
-    float sum = 0.0f;
-    float lineSum = 0.0f;
-    for (size_t i = 0; i < lineCount; ++i)
-    {
-        sum += lineOut[i] * tapGains[i][0];
-        lineSum += lineOut[i];
-    }
-
-    // Householder feedback: I - (2 / 12) 1 1^T.
-    const float mean = lineSum / 6.0f;
-    float reflected[lineCount], feedback[lineCount];
-    for (size_t i = 0; i < lineCount; ++i)
-        reflected[i] = lineOut[i] - mean;
-
-    lossFilters.process (reflected, feedback);
-    for (size_t i = 0; i < lineCount; ++i)
-        feedback[i] += m;
-
-    float written[lineCount];
-    lineAllpasses.tick (feedback, written);
-
-    for (size_t i = 0; i < lineCount; ++i)
-    {
-        auto& line = lines[i];
-        line[static_cast<size_t> (lineWriteIndex[i])] = written[i];
-        lineWriteIndex[i] = ring::next (lineWriteIndex[i], static_cast<int> (line.size()));
-    }
-
-    return { outputChain (sum), dry * gIn, gOut };
-}
-
 int FdnReverb::chunkLengthLimit() const noexcept
 {
     // A read at sample n of a chunk must not touch what samples 0..n-1 wrote:
@@ -408,24 +256,16 @@ bool FdnReverb::selectBlockLaneWidth (int laneCount) noexcept { return blockLane
 
 void FdnReverb::processBlock (const float* input, float* wet, int count) noexcept
 {
-#if KELVRA_INSTRUCTION_SET_BUILDS
-    const int lanesWide = blockLanes.width();
-    if (! lines[0].empty() && lanesWide != 0)
+    if (lines[0].empty())
     {
-        if (dirty.load())
-            updateParameters();
-
-        const int chunk = chunkLengthLimit();
-        if (lanesWide == simd::blockWidth<simd::Avx512>)
-            FdnReverbBlockLoops<simd::Avx512>::run (*this, input, wet, count, chunk);
-        else
-            FdnReverbBlockLoops<simd::Avx2>::run (*this, input, wet, count, chunk);
+        std::fill (wet, wet + std::max (count, 0), 0.0f);  // unprepared: silence
         return;
     }
-#endif
-    // Unprepared (silence), or no block loops here.
-    for (int n = 0; n < count; ++n)
-        wet[n] = process (input[n]).wet;
+
+    if (dirty.load())
+        updateParameters();
+
+    simd::runBuild<FdnReverbBlockLoops> (blockLanes.width(), *this, input, wet, count, chunkLengthLimit());
 }
 
 void FdnReverb::reset()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/simd/FloatLanes.h"
+#include "engine/simd/Lanes.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -29,7 +29,7 @@ inline float fastSine (float x) noexcept { return fastSineOf (x); }
 
 // Twelve-line feedback delay network: prime line lengths, modulated reads,
 // Householder feedback, per-line loss filters and all-passes, four input
-// diffusers, pre-delay and output filters. Mono in, one wet sample out.
+// diffusers, pre-delay and output filters. Mono in, wet out.
 class FdnReverb
 {
 public:
@@ -37,29 +37,20 @@ public:
     static constexpr int numInputDiffusers = 4;
     static constexpr int maxChunk = 64;  // samples worked per stage at a time
 
-    struct Output
-    {
-        float wet;
-        float dryGain;
-        float outputGain;
-    };
-
     FdnReverb();
 
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset();
-    Output process (float input) noexcept;
 
-    // The wet results of `process` over `count` samples, bit for bit, worked a
-    // chunk at a time: each delay element runs over the whole chunk on its own,
-    // which is exact while every element's read lies further back than the
-    // chunk is long. The dry and output ramps advance as in `process`; changed
-    // settings are taken at the start of the call.
+    // The wet signal of `count` samples, worked a chunk at a time: each delay
+    // element runs over the whole chunk on its own, which gives what running
+    // the network sample by sample gives while every element's read lies
+    // further back than the chunk is long. The dry and output ramps advance a
+    // step per sample; changed settings are taken at the start of the call.
     void processBlock (const float* input, float* wet, int count) noexcept;
 
     // The lanes processBlock works in (quor::simd::blockWidth): 16 (AVX-512),
-    // 8 (AVX2) or 0 (`process` per sample), the widest the processor runs
-    // unless selected.
+    // 8 (AVX2) or 1 (scalar), the widest the processor runs unless selected.
     static int blockLaneWidth() noexcept;
     // Selects a lane width for every reverb (for tests); false, and nothing
     // changed, where the processor lacks it.
@@ -116,21 +107,13 @@ private:
         static constexpr float smoothing = 0.005f;
     };
 
-    // Swept all-passes run side by side, one lane each: the twelve inside the
-    // lines and the four input diffusers.
+    // Swept all-passes, one lane each: the twelve inside the lines and the four
+    // input diffusers.
     template <size_t N>
     struct AllpassLanes
     {
         void prepare (float newSampleRate, int bufferSize);
         void clear();
-
-        // The delayed samples at the swept read positions (phase offset 0),
-        // advancing the LFOs; then each lane's input fed in with its sample.
-        void read (float* delayed) noexcept;
-        float feed (size_t i, float delayed, float input) noexcept;
-
-        // Both halves for all lanes at once.
-        void tick (const float* input, float* output) noexcept;
 
         // One lane over a chunk, from its read positions: all its reads, then
         // its feeds and writes.
@@ -172,8 +155,9 @@ private:
         float reflected[maxChunk][paddedLines];
     };
 
-    template <typename V, bool withDiffusers>
-    struct LineSweep;
+    template <typename V, bool withDiffusers, size_t count>
+    struct LineSweeps;
+    friend struct FdnReverbBySample;
     template <typename Arch>
     friend struct FdnReverbBlockLoops;
     int chunkLengthLimit() const noexcept;

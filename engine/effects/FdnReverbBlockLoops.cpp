@@ -1,13 +1,20 @@
-// The reverb's block loops, built once per instruction set (see
+// The reverb's kernel, built once per instruction set (see
 // engine/simd/CMakeLists.txt): this file is compiled with the flags of the
-// build it is included in, which names its xsimd architecture KELVRA_BUILD_ARCH.
+// build it is included in, which names its xsimd architecture
+// KELVRA_BUILD_ARCH, and on its own as the scalar build.
 #include "engine/effects/FdnReverbBlockLoops.h"
 
 #include "engine/effects/FdnReverbKernels.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <iterator>
+#include <utility>
+
+#ifndef KELVRA_BUILD_ARCH
+ #define KELVRA_BUILD_ARCH quor::simd::Scalar
+#endif
 
 namespace quor
 {
@@ -22,28 +29,58 @@ template <typename V>
 KELVRA_LANE_INLINE lanes::IntOf<V> laneNumbers() noexcept
 {
     static constexpr std::int32_t numbers[] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
-    static_assert (std::size (numbers) >= V::size);
+    static_assert (std::size (numbers) >= static_cast<size_t> (lanes::widthOf<V>));
     return lanes::loadInts<V> (numbers);
+}
+
+// cubicReads one lane wide: the position arithmetic and the interpolation
+// each run over the whole chunk, which the compiler takes into vector
+// registers; only the loads go sample by sample.
+KELVRA_LANE_INLINE void cubicReadsOneLane (const float* data, int size, const float* positions, float* out, int count) noexcept
+{
+    const auto floatSize = static_cast<float> (size);
+    int index[FdnReverb::maxChunk];
+    float fraction[FdnReverb::maxChunk], ym1[FdnReverb::maxChunk], y0[FdnReverb::maxChunk];
+    float y1[FdnReverb::maxChunk], y2[FdnReverb::maxChunk];
+    for (int n = 0; n < count; ++n)
+    {
+        const float r = wrapPosition (positions[n], floatSize);
+        index[n] = lanes::truncate (r);
+        fraction[n] = r - lanes::toFloat (index[n]);
+    }
+    for (int n = 0; n < count; ++n)
+    {
+        const auto v = neighboursAt (data, size, index[n]);
+        ym1[n] = v.ym1;
+        y0[n] = v.y0;
+        y1[n] = v.y1;
+        y2[n] = v.y2;
+    }
+    for (int n = 0; n < count; ++n)
+        out[n] = catmullRom (ym1[n], y0[n], y1[n], y2[n], fraction[n]);
 }
 
 // Cubic reads of one ring buffer at a chunk of positions, each as cubicAt
 // gives it. Runs of consecutive indices clear of the buffer's ends (the usual
-// case, as read positions move with the write position) load contiguously.
+// case, as read positions move with the write position) load contiguously;
+// one lane wide, cubicReadsOneLane.
 template <typename V>
 KELVRA_LANE_INLINE void cubicReads (const float* data, int size, const float* positions, float* out, int count) noexcept
 {
     constexpr int width = lanes::widthOf<V>;
+    if constexpr (width == 1)
+        return cubicReadsOneLane (data, size, positions, out, count);
+
     const V sizes = lanes::splat<V> (static_cast<float> (size));
     const auto steps = laneNumbers<V>();
-
     for (int run = 0; run < runsIn<V> (count); ++run)
     {
         const int n = run * width;
         const V r = wrapPosition (lanes::load<V> (positions + n), sizes);
         const auto index = lanes::truncate (r);
-        const V fraction = r - lanes::toFloat<V> (index);
+        const V fraction = r - lanes::toFloat (index);
 
-        const int base = index.get (0);
+        const int base = lanes::laneAt (index, 0);
         V ym1 {}, y0 {}, y1 {}, y2 {};
         if (base >= 1 && base + width + 1 < size && lanes::allTrue (index == base + steps))
         {
@@ -96,74 +133,128 @@ KELVRA_LANE_INLINE I ringIndices (I starts, int n, I sizes) noexcept
     return lanes::select (w < sizes, w, w - sizes);
 }
 
-// The read positions of up to a lane group of swept all-passes side by side,
-// sample by sample (lanes past the used ones sweep nothing); the LFO phases
-// after the chunk's last sample are kept aside, as the chunk is worked in
-// whole runs.
-template <typename V>
-struct AllpassSweep
+// The read positions of `count` lane groups of swept all-passes side by side,
+// group g from all-pass g x width on, sample by sample (lanes past the last
+// all-pass sweep nothing); the LFO phases after the chunk's last sample are
+// kept aside, as the chunk is worked in whole runs. Each quantity is held for
+// all groups together, so that the scalar build's loops over them run in
+// vector registers as well.
+template <typename V, typename Allpasses, size_t count>
+struct AllpassSweeps
 {
     using Int = lanes::IntOf<V>;
+    static constexpr auto width = static_cast<size_t> (lanes::widthOf<V>);
 
-    template <typename Allpasses>
-    AllpassSweep (const Allpasses& allpasses, size_t first, size_t used)
+    explicit AllpassSweeps (Allpasses& allpassesToSweep) : allpasses (allpassesToSweep)
     {
         for (const float d : allpasses.depth)
             modulated |= d != 0.0f;
-        lanes::LaneBuffer<V> phaseLanes, incrementLanes, depthLanes, delayLanes;
-        lanes::LaneBuffer<V, std::int32_t> startLanes, sizeLanes;
-        sizeLanes.fill (1 << 30);
-        for (size_t k = 0; k < used; ++k)
+        for (size_t g = 0; g != count; ++g)
         {
-            const size_t i = first + k;
-            phaseLanes[k] = allpasses.lfoPhase[i];
-            incrementLanes[k] = allpasses.lfoRate[i] / allpasses.sampleRate;
-            depthLanes[k] = allpasses.depth[i];
-            delayLanes[k] = allpasses.delay[i];
-            startLanes[k] = allpasses.writePos[i];
-            sizeLanes[k] = static_cast<int> (allpasses.buffers[i].size());
+            lanes::LaneBuffer<V> phaseLanes, incrementLanes, depthLanes, delayLanes;
+            lanes::LaneBuffer<V, std::int32_t> startLanes, sizeLanes;
+            sizeLanes.fill (1 << 30);
+            for (size_t k = 0; k < width && g * width + k < std::size (allpasses.depth); ++k)
+            {
+                const size_t i = g * width + k;
+                phaseLanes[k] = allpasses.lfoPhase[i];
+                incrementLanes[k] = allpasses.lfoRate[i] / allpasses.sampleRate;
+                depthLanes[k] = allpasses.depth[i];
+                delayLanes[k] = allpasses.delay[i];
+                startLanes[k] = allpasses.writePos[i];
+                sizeLanes[k] = static_cast<int> (allpasses.buffers[i].size());
+            }
+            phase[g] = phaseLanes.get();
+            increment[g] = incrementLanes.get();
+            depths[g] = depthLanes.get();
+            delays[g] = delayLanes.get();
+            starts[g] = startLanes.get();
+            sizes[g] = sizeLanes.get();
         }
-        phase = phaseLanes.get();
-        increment = incrementLanes.get();
-        depths = depthLanes.get();
-        delays = delayLanes.get();
-        starts = startLanes.get();
-        sizes = sizeLanes.get();
     }
 
-    KELVRA_LANE_INLINE V next (int n, int count) noexcept
+    // Hands each group's read positions to position (g, lanes).
+    template <typename Position>
+    KELVRA_LANE_INLINE void next (int n, int length, Position&& position) noexcept
     {
-        const V offset = allpassReadOffset (phase, depths, delays, modulated);
-        phase = wrapPhase (phase + increment);
-        if (n + 1 == count)
+        const auto sweep = [&] (auto isModulated) KELVRA_FORCE_INLINE_LAMBDA {
+            for (size_t g = 0; g != count; ++g)
+            {
+                const V offset = allpassReadOffset (phase[g], depths[g], delays[g], isModulated());
+                phase[g] = wrapPhase (phase[g] + increment[g]);
+                position (g, lanes::toFloat (ringIndices (starts[g], n, sizes[g])) - offset);
+            }
+        };
+        if (modulated)
+            sweep (std::true_type {});
+        else
+            sweep (std::false_type {});
+        if (n + 1 == length)
             phaseAtEnd = phase;
-        return lanes::toFloat<V> (ringIndices (starts, n, sizes)) - offset;
     }
 
     // The LFO phases after the chunk back into the all-passes.
-    template <typename Allpasses>
-    void keepPhases (Allpasses& allpasses, size_t first, size_t used) const noexcept
+    void keepPhases() const noexcept
     {
-        const auto end = lanes::LaneBuffer<V>::of (phaseAtEnd);
-        for (size_t k = 0; k < used; ++k)
-            allpasses.lfoPhase[first + k] = end[k];
+        for (size_t g = 0; g != count; ++g)
+        {
+            const auto end = lanes::LaneBuffer<V>::of (phaseAtEnd[g]);
+            for (size_t k = 0; k < width && g * width + k < std::size (allpasses.depth); ++k)
+                allpasses.lfoPhase[g * width + k] = end[k];
+        }
     }
 
-    V phase, increment, depths, delays, phaseAtEnd {};
-    Int starts, sizes;
+    Allpasses& allpasses;
+    std::array<V, count> phase, increment, depths, delays, phaseAtEnd {};
+    std::array<Int, count> starts, sizes;
     bool modulated = false;
 };
 
-// A run of lane values (block[j] for sample n0 + j) stored by lane: lane k
-// goes to rows[k][n0 ...] where rows[k] is not null.
-template <typename V>
-KELVRA_LANE_INLINE void storeByLane (V (&block)[lanes::widthOf<V>], float* const (&rows)[lanes::widthOf<V>], int n0) noexcept
+// Sweeps of `count` lane groups side by side, a run of samples at a time, each
+// group's run stored by lane: lane k to rows[k][n0 ...] where rows[k] is not
+// null.
+template <typename V, typename Sweeps, size_t count>
+struct SweepGroups
 {
-    lanes::transpose (block);
-    for (int k = 0; k < lanes::widthOf<V>; ++k)
-        if (auto* row = rows[k])
-            lanes::store (row + n0, block[k]);
-}
+    static constexpr auto run = static_cast<size_t> (lanes::widthOf<V>);
+    using Rows = std::array<float*, run>;
+
+    template <typename MakeRows, typename... SweepArguments>
+    SweepGroups (MakeRows makeRows, SweepArguments&&... sweepArguments)
+        : sweeps (sweepArguments...),
+          rows ([&]<size_t... g> (std::index_sequence<g...>) { return std::array<Rows, count> { makeRows (g)... }; }(
+              std::make_index_sequence<count> {}))
+    {
+    }
+
+    // The run of samples from n0 on, stored.
+    KELVRA_LANE_INLINE void sweepRun (int n0, int length) noexcept
+    {
+        struct Block
+        {
+            V lanes[run];
+        };
+        Block blocks[count > 0 ? count : 1];
+        [&]<size_t... j> (std::index_sequence<j...>) KELVRA_FORCE_INLINE_LAMBDA {
+            (sweeps.next (n0 + static_cast<int> (j), length,
+                          [&blocks] (size_t g, const V& position) KELVRA_FORCE_INLINE_LAMBDA { blocks[g].lanes[j] = position; }),
+             ...);
+        }(std::make_index_sequence<run> {});
+        for (size_t g = 0; g != count; ++g)
+        {
+            auto& block = blocks[g].lanes;
+            lanes::transpose (block);
+            for (size_t k = 0; k < run; ++k)
+                if (auto* row = rows[g][k])
+                    lanes::store (row + n0, block[k]);
+        }
+    }
+
+    void keepPhases() const noexcept { sweeps.keepPhases(); }
+
+    Sweeps sweeps;
+    std::array<Rows, count> rows;
+};
 } // namespace
 
 template <size_t N>
@@ -184,26 +275,35 @@ KELVRA_FORCE_INLINE void FdnReverb::AllpassLanes<N>::processLane (size_t i, cons
     writePos[i] = writeRun (b, writePos[i], fed, count);
 }
 
-// The lines' modulated read positions, up to a lane group of lines side by
-// side, as AllpassSweep does for the all-passes. With diffusers, the four
-// input diffusers take the four lanes after the lines and share the lines' two
-// sine evaluations: theirs are of 1.23 x phase and of the phase (each plus
-// their phase offset of 0), and each diffuser's phase runs in both phase
-// vectors.
-template <typename V, bool withDiffusers>
-struct FdnReverb::LineSweep
+// The lines' modulated read positions, `count` lane groups of lines side by
+// side, group g from line first + g x width on, as AllpassSweeps does for the
+// all-passes. With diffusers (one group), the four input diffusers take the
+// four lanes after the last line and share the lines' two sine evaluations:
+// theirs are of 1.23 x phase and of the phase (each plus their phase offset of
+// 0), and each diffuser's phase runs in both phase vectors.
+template <typename V, bool withDiffusers, size_t count>
+struct FdnReverb::LineSweeps
 {
     using Int = lanes::IntOf<V>;
+    static constexpr auto width = static_cast<size_t> (lanes::widthOf<V>);
 
-    LineSweep (const FdnReverb& reverb, size_t first, size_t used) : depth (reverb.current.modDepth)
+    LineSweeps (FdnReverb& reverbToSweep, size_t firstLine) : reverb (reverbToSweep), first (firstLine), depth (reverb.current.modDepth)
+    {
+        static_assert (! withDiffusers || count <= 1);
+        for (size_t g = 0; g != count; ++g)
+            setGroup (g);
+    }
+
+    void setGroup (size_t g) noexcept
     {
         lanes::LaneBuffer<V> phase1Lanes, phase2Lanes, increment1Lanes, increment2Lanes, delayLanes, diffuserLanes;
         lanes::LaneBuffer<V> diffuserDepthLanes, diffuserDelayLanes;
         lanes::LaneBuffer<V, std::int32_t> startLanes, sizeLanes;
         sizeLanes.fill (1 << 30);
+        const size_t used = linesOf (g);
         for (size_t k = 0; k < used; ++k)
         {
-            const size_t i = first + k;
+            const size_t i = first + g * width + k;
             phase1Lanes[k] = reverb.lfoPhase1[i];
             phase2Lanes[k] = reverb.lfoPhase2[i];
             increment1Lanes[k] = reverb.lfoIncrement1[i];
@@ -216,7 +316,7 @@ struct FdnReverb::LineSweep
         if constexpr (withDiffusers)
         {
             const auto& diffusers = reverb.inputDiffusers;
-            for (size_t d = 0; d < static_cast<size_t> (numInputDiffusers); ++d)
+            for (size_t d = 0; d < static_cast<size_t> (numInputDiffusers) && used + d < width; ++d)
             {
                 const size_t k = used + d;
                 diffuserLanes[k] = 1.0f;
@@ -228,66 +328,80 @@ struct FdnReverb::LineSweep
                 startLanes[k] = diffusers.writePos[d];
                 sizeLanes[k] = static_cast<int> (diffusers.buffers[d].size());
             }
+            isDiffuser = diffuserLanes.get() != 0.0f;
+            diffuserDepths = diffuserDepthLanes.get();
+            diffuserDelays = diffuserDelayLanes.get();
         }
 
-        isDiffuser = diffuserLanes.get() != 0.0f;
-        phase1 = phase1Lanes.get();
-        phase2 = phase2Lanes.get();
-        increment1 = increment1Lanes.get();
-        increment2 = increment2Lanes.get();
-        delays = delayLanes.get();
-        diffuserDepths = diffuserDepthLanes.get();
-        diffuserDelays = diffuserDelayLanes.get();
-        starts = startLanes.get();
-        sizes = sizeLanes.get();
+        phase1[g] = phase1Lanes.get();
+        phase2[g] = phase2Lanes.get();
+        increment1[g] = increment1Lanes.get();
+        increment2[g] = increment2Lanes.get();
+        delays[g] = delayLanes.get();
+        starts[g] = startLanes.get();
+        sizes[g] = sizeLanes.get();
     }
 
-    KELVRA_LANE_INLINE V next (int n, int count) noexcept
-    {
-        V offset;
-        if constexpr (withDiffusers)
-        {
-            const V first = fastSineOf (lanes::select (isDiffuser, 1.23f * phase1 + 0.0f, phase1));
-            const V second = fastSineOf (lanes::select (isDiffuser, phase2 + 0.0f, phase2));
-            const V lineOffset = delays + (0.75f * first + 0.25f * second) * depth;
-            const V diffuserOffset = modulated ? allpassSweepOffset (first, second, diffuserDepths, diffuserDelays) : diffuserDelays;
-            offset = lanes::select (isDiffuser, diffuserOffset, lineOffset);
-        }
-        else
-        {
-            offset = delays + (0.75f * fastSineOf (phase1) + 0.25f * fastSineOf (phase2)) * depth;
-        }
+    size_t linesOf (size_t g) const noexcept { return std::min (width, lineCount - (first + g * width)); }
 
-        phase1 = wrapPhase (phase1 + increment1);
-        phase2 = wrapPhase (phase2 + increment2);
-        if (n + 1 == count)
+    // Hands each group's read positions to position (g, lanes).
+    template <typename Position>
+    KELVRA_LANE_INLINE void next (int n, int length, Position&& position) noexcept
+    {
+        for (size_t g = 0; g != count; ++g)
+        {
+            V offset;
+            if constexpr (withDiffusers)
+            {
+                const V sine1 = fastSineOf (lanes::select (isDiffuser, 1.23f * phase1[g] + 0.0f, phase1[g]));
+                const V sine2 = fastSineOf (lanes::select (isDiffuser, phase2[g] + 0.0f, phase2[g]));
+                const V lineOffset = delays[g] + (0.75f * sine1 + 0.25f * sine2) * depth;
+                const V diffuserOffset = modulated ? allpassSweepOffset (sine1, sine2, diffuserDepths, diffuserDelays) : diffuserDelays;
+                offset = lanes::select (isDiffuser, diffuserOffset, lineOffset);
+            }
+            else
+            {
+                offset = delays[g] + (0.75f * fastSineOf (phase1[g]) + 0.25f * fastSineOf (phase2[g])) * depth;
+            }
+
+            phase1[g] = wrapPhase (phase1[g] + increment1[g]);
+            phase2[g] = wrapPhase (phase2[g] + increment2[g]);
+            position (g, lanes::toFloat (ringIndices (starts[g], n, sizes[g])) - offset);
+        }
+        if (n + 1 == length)
         {
             phaseAtEnd1 = phase1;
             phaseAtEnd2 = phase2;
         }
-        return lanes::toFloat<V> (ringIndices (starts, n, sizes)) - offset;
     }
 
     // The LFO phases after the chunk back into the reverb.
-    void keepPhases (FdnReverb& reverb, size_t first, size_t used) const noexcept
+    void keepPhases() const noexcept
     {
-        const auto end1 = lanes::LaneBuffer<V>::of (phaseAtEnd1), end2 = lanes::LaneBuffer<V>::of (phaseAtEnd2);
-        for (size_t k = 0; k < used; ++k)
+        for (size_t g = 0; g != count; ++g)
         {
-            reverb.lfoPhase1[first + k] = end1[k];
-            reverb.lfoPhase2[first + k] = end2[k];
+            const auto end1 = lanes::LaneBuffer<V>::of (phaseAtEnd1[g]), end2 = lanes::LaneBuffer<V>::of (phaseAtEnd2[g]);
+            const size_t used = linesOf (g);
+            for (size_t k = 0; k < used; ++k)
+            {
+                reverb.lfoPhase1[first + g * width + k] = end1[k];
+                reverb.lfoPhase2[first + g * width + k] = end2[k];
+            }
+            if constexpr (withDiffusers)
+                for (size_t d = 0; d < static_cast<size_t> (numInputDiffusers) && used + d < width; ++d)
+                    reverb.inputDiffusers.lfoPhase[d] = end1[used + d];
         }
-        if constexpr (withDiffusers)
-            for (size_t d = 0; d < static_cast<size_t> (numInputDiffusers); ++d)
-                reverb.inputDiffusers.lfoPhase[d] = end1[used + d];
     }
 
+    FdnReverb& reverb;
+    size_t first;
     float depth;
     bool modulated = false;
-    typename V::batch_bool_type isDiffuser;
-    V phase1, phase2, increment1, increment2, delays, diffuserDepths, diffuserDelays;
-    V phaseAtEnd1 {}, phaseAtEnd2 {};
-    Int starts, sizes;
+    lanes::MaskOf<V> isDiffuser {};
+    V diffuserDepths {}, diffuserDelays {};
+    std::array<V, count> phase1, phase2, increment1, increment2, delays;
+    std::array<V, count> phaseAtEnd1 {}, phaseAtEnd2 {};
+    std::array<Int, count> starts, sizes;
 };
 
 template <typename V>
@@ -311,7 +425,7 @@ KELVRA_FORCE_INLINE void FdnReverb::processChunk (const float* input, float* wet
         diffuserInput = s.diffused;
     }
 
-    // The modulated line reads; lineOut keeps the latest, as `process` leaves it.
+    // The modulated line reads; lineOut keeps the latest.
     for (size_t i = 0; i < lineCount; ++i)
     {
         cubicReads<V> (lines[i].data(), static_cast<int> (lines[i].size()), s.linePositions[i], s.lineOut[i], count);
@@ -342,67 +456,63 @@ KELVRA_FORCE_INLINE void FdnReverb::processChunk (const float* input, float* wet
 
 // Every swept read position of the chunk, as they need nothing of the signal:
 // the input diffusers', the lines' and the line all-passes'. Their LFO chains
-// run side by side: the lines (and their all-passes) fill one lane group or
-// two, the four input diffusers the lanes after the last line.
+// run side by side in lane groups, the lines and then the input diffusers in
+// one series of slots: groups of lines alone, the group of the last lines and
+// the diffusers where one lane group holds both, and groups of diffusers
+// alone; the line all-passes in groups of their own.
 template <typename V>
 KELVRA_FORCE_INLINE void FdnReverb::sweepReadPositions (int count) noexcept
 {
-    constexpr int run = lanes::widthOf<V>;
-    auto& s = scratch;
-    const int padded = runsIn<V> (count) * run;
-
-    constexpr auto lanesPerGroup = static_cast<size_t> (run);
-    constexpr bool twoGroups = lineCount > lanesPerGroup;
-    constexpr size_t high = twoGroups ? lanesPerGroup : 0, highLanes = lineCount - high;
+    constexpr auto run = static_cast<size_t> (lanes::widthOf<V>);
     constexpr auto numDiffusers = static_cast<size_t> (numInputDiffusers);
-    static_assert (highLanes + numDiffusers == lanesPerGroup && lineCount <= 2 * lanesPerGroup);
-    AllpassSweep<V> allpassSweepLow (lineAllpasses, 0, high), allpassSweepHigh (lineAllpasses, high, highLanes);
-    LineSweep<V, false> lineSweepLow (*this, 0, high);
-    LineSweep<V, true> lineSweepHigh (*this, high, highLanes);
+    static_assert ((lineCount + numDiffusers) % run == 0);
+    constexpr size_t lineGroups = lineCount / run;
+    constexpr size_t sharedGroups = lineCount % run == 0 ? 0 : 1;
+    constexpr size_t diffuserGroups = (lineCount + numDiffusers) / run - lineGroups - sharedGroups;
+    constexpr size_t allpassGroups = (lineCount + run - 1) / run;
+    using Rows = std::array<float*, run>;
+    auto& s = scratch;
 
-    float* lineRowsLow[lanesPerGroup] {};
-    float* lineRowsHigh[lanesPerGroup] {};
-    float* allpassRowsLow[lanesPerGroup] {};
-    float* allpassRowsHigh[lanesPerGroup] {};
-    for (size_t k = 0; k < high; ++k)
-    {
-        lineRowsLow[k] = s.linePositions[k];
-        allpassRowsLow[k] = s.allpassPositions[k];
-    }
-    for (size_t k = 0; k < highLanes; ++k)
-    {
-        lineRowsHigh[k] = s.linePositions[high + k];
-        allpassRowsHigh[k] = s.allpassPositions[high + k];
-    }
-    for (size_t d = 0; d < numDiffusers; ++d)
-        lineRowsHigh[highLanes + d] = s.diffuserPositions[d];
+    // The position rows from slot `first` on, lines then diffusers, and the
+    // line all-passes' from all-pass `first` on.
+    const auto lineRows = [&s] (size_t first) {
+        Rows rows {};
+        for (size_t k = 0; k < run; ++k)
+            rows[k] = first + k < lineCount ? s.linePositions[first + k] : s.diffuserPositions[first + k - lineCount];
+        return rows;
+    };
+    const auto allpassRows = [&s] (size_t first) {
+        Rows rows {};
+        for (size_t k = 0; k < run && first + k < lineCount; ++k)
+            rows[k] = s.allpassPositions[first + k];
+        return rows;
+    };
 
-    for (int n0 = 0; n0 < padded; n0 += run)
+    using Diffusers = AllpassLanes<numDiffusers>;
+    using LineAllpasses = AllpassLanes<lineCount>;
+    SweepGroups<V, LineSweeps<V, false, lineGroups>, lineGroups> lineSweeps { [&] (auto g) { return lineRows (g * run); }, *this, size_t { 0 } };
+    SweepGroups<V, LineSweeps<V, true, sharedGroups>, sharedGroups> sharedSweeps { [&] (auto) { return lineRows (lineGroups * run); }, *this,
+                                                                                   lineGroups * run };
+    SweepGroups<V, AllpassSweeps<V, Diffusers, diffuserGroups>, diffuserGroups> diffuserSweeps {
+        [&] (auto g) { return lineRows (lineCount + g * run); }, inputDiffusers
+    };
+    SweepGroups<V, AllpassSweeps<V, LineAllpasses, allpassGroups>, allpassGroups> allpassSweeps {
+        [&] (auto g) { return allpassRows (g * run); }, lineAllpasses
+    };
+
+    const int padded = runsIn<V> (count) * static_cast<int> (run);
+    for (int n0 = 0; n0 < padded; n0 += static_cast<int> (run))
     {
-        V allpassLow[lanesPerGroup], allpassHigh[lanesPerGroup], lineLow[lanesPerGroup], lineHigh[lanesPerGroup];
-        for (int j = 0; j < run; ++j)
-        {
-            if constexpr (twoGroups)
-            {
-                allpassLow[j] = allpassSweepLow.next (n0 + j, count);
-                lineLow[j] = lineSweepLow.next (n0 + j, count);
-            }
-            allpassHigh[j] = allpassSweepHigh.next (n0 + j, count);
-            lineHigh[j] = lineSweepHigh.next (n0 + j, count);
-        }
-        if constexpr (twoGroups)
-        {
-            storeByLane (allpassLow, allpassRowsLow, n0);
-            storeByLane (lineLow, lineRowsLow, n0);
-        }
-        storeByLane (allpassHigh, allpassRowsHigh, n0);
-        storeByLane (lineHigh, lineRowsHigh, n0);
+        allpassSweeps.sweepRun (n0, count);
+        lineSweeps.sweepRun (n0, count);
+        sharedSweeps.sweepRun (n0, count);
+        diffuserSweeps.sweepRun (n0, count);
     }
 
-    allpassSweepLow.keepPhases (lineAllpasses, 0, high);
-    allpassSweepHigh.keepPhases (lineAllpasses, high, highLanes);
-    lineSweepLow.keepPhases (*this, 0, high);
-    lineSweepHigh.keepPhases (*this, high, highLanes);
+    allpassSweeps.keepPhases();
+    lineSweeps.keepPhases();
+    sharedSweeps.keepPhases();
+    diffuserSweeps.keepPhases();
 }
 
 // Output taps and the Householder reflection of the lines' outputs, summed in

@@ -4,8 +4,8 @@ namespace quor
 {
 class FdnReverb;
 
-// The reverb's block loops in the build for one instruction set (an xsimd
-// architecture): `count` samples in chunks of at most `chunk`.
+// The reverb's kernel in the build for one instruction set (an xsimd
+// architecture, or quor::simd::Scalar): `count` samples in chunks of at most `chunk`.
 template <typename Arch>
 struct FdnReverbBlockLoops
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-// What the per-sample code and the block loops of the reverb share: helpers
-// written once for a float or for lanes of floats, and the recursive sections
-// both run sample by sample. Included only by the reverb's own files; the
+// The reverb kernel's helpers, written once for a float or for lanes of
+// floats, and the recursive sections it runs sample by sample; the tests'
+// per-sample definition of the reverb runs on them too. Included only by the reverb's own files; the
 // helpers have internal linkage, so that each instruction-set build keeps its
 // own.
 #include "engine/effects/FdnReverb.h"

@@ -3,10 +3,11 @@
 #include <atomic>
 #include <initializer_list>
 
-// Which build of a block loop runs, by its lane width: the widest that the
+// Which build of a kernel runs, by its lane width: the widest that the
 // processor runs, decided when the program loads (so that no audio thread meets
 // a guarded initialisation), and selectable among those it runs (for tests).
-// Width 0, the per-sample code, runs everywhere.
+// The last width given is the fallback where none runs: the scalar build's,
+// which runs everywhere.
 class BlockLoopChoice
 {
 public:
@@ -15,11 +16,11 @@ public:
     BlockLoopChoice (Runs processorRuns, std::initializer_list<int> widestFirst) noexcept : runs (processorRuns)
     {
         for (const int width : widestFirst)
+        {
+            chosen.store (width, std::memory_order_relaxed);
             if (runs (width))
-            {
-                chosen.store (width, std::memory_order_relaxed);
                 break;
-            }
+        }
     }
 
     int width() const noexcept { return chosen.load (std::memory_order_relaxed); }
@@ -27,7 +28,7 @@ public:
     // False, and nothing changed, for a width the processor does not run.
     bool select (int width) noexcept
     {
-        if (width != 0 && ! runs (width))
+        if (! runs (width))
             return false;
         chosen.store (width, std::memory_order_relaxed);
         return true;

@@ -1,68 +1,25 @@
 #pragma once
 
-#include "engine/simd/ForceInline.h"
+#include "engine/simd/Lanes.h"
 
-#include <xsimd/xsimd.hpp>
-
-#include <complex>
 #include <cstddef>
 #include <cstdint>
 
-// Lanes of doubles for the delay lines, as xsimd batches: a (real, imaginary)
-// pair as two lanes, and, in the builds for AVX-512 and AVX2, eight pole lanes
-// as one register or two. Every lane operation is the IEEE operation of the
-// scalar code.
+// Lanes of doubles for the delay lines' poles: in the builds for AVX-512 and
+// AVX2 eight lanes as one register or two, in the scalar build one plain
+// double per pole in use.
 namespace quor::lanes
 {
-// What the output ticks of one sample add per pole: each (real, imaginary)
-// pair one two-lane register where the processor has one, so that the sums run
-// two wide; the parts are computed exactly as the scalar complex arithmetic does.
-#if XSIMD_WITH_SSE2 || XSIMD_WITH_NEON64
- #define KELVRA_GAIN_PAIR_LANES 1
- #if XSIMD_WITH_SSE2
-using GainPair = xsimd::batch<double, xsimd::sse2>;
- #else
-using GainPair = xsimd::batch<double, xsimd::neon64>;
- #endif
-
-inline GainPair loadPair (const std::complex<double>& value) noexcept
-{
-    return GainPair::load_unaligned (reinterpret_cast<const double*> (&value));
-}
-
-inline std::complex<double> toComplex (const GainPair& pair) noexcept
-{
-    std::complex<double> value;
-    pair.store_unaligned (reinterpret_cast<double*> (&value));
-    return value;
-}
-
-inline GainPair pairOf (double first, double second) noexcept
-{
-    const double lanes[] { first, second };
-    return GainPair::load_unaligned (lanes);
-}
-
-// The real parts of two complex values as one pair, and their imaginary parts.
-inline GainPair realParts (const std::complex<double>& a, const std::complex<double>& b) noexcept { return pairOf (a.real(), b.real()); }
-inline GainPair imaginaryParts (const std::complex<double>& a, const std::complex<double>& b) noexcept { return pairOf (a.imag(), b.imag()); }
-#else
- #define KELVRA_GAIN_PAIR_LANES 0
-using GainPair = std::complex<double>;
-inline const std::complex<double>& loadPair (const std::complex<double>& value) noexcept { return value; }
-inline std::complex<double> toComplex (const std::complex<double>& value) noexcept { return value; }
-#endif
-
-// Eight pole lanes as the registers of one instruction set: one of eight
-// doubles (AVX-512) or two of four (AVX2), with the same operations either way.
-template <typename Arch>
+// The lanes of `used` poles as the registers of one instruction set, whole
+// registers of them: for eight poles one register of eight doubles (AVX-512)
+// or two of four (AVX2), in the scalar build one double per pole.
+template <typename Arch, std::size_t used>
 struct PoleLanes
 {
-    static constexpr std::size_t count = 8;
-    using Register = xsimd::batch<double, Arch>;
-    static constexpr std::size_t perRegister = Register::size;
-    static constexpr std::size_t registers = count / perRegister;
-    static_assert (registers * perRegister == count);
+    using Register = Doubles<Arch>;
+    static constexpr std::size_t perRegister = static_cast<std::size_t> (widthOf<Register>);
+    static constexpr std::size_t registers = (used + perRegister - 1) / perRegister;
+    static constexpr std::size_t count = registers * perRegister;
 
     Register part[registers];
 
@@ -70,7 +27,7 @@ struct PoleLanes
     {
         PoleLanes lanes;
         for (std::size_t r = 0; r < registers; ++r)
-            lanes.part[r] = Register::load_unaligned (source + r * perRegister);
+            lanes.part[r] = quor::lanes::load<Register> (source + r * perRegister);
         return lanes;
     }
 
@@ -85,7 +42,7 @@ struct PoleLanes
     KELVRA_FORCE_INLINE void store (double* target) const noexcept
     {
         for (std::size_t r = 0; r < registers; ++r)
-            part[r].store_unaligned (target + r * perRegister);
+            quor::lanes::store (target + r * perRegister, part[r]);
     }
 
     // The lanes one by one: lanes()[k] is lane k.
@@ -105,10 +62,18 @@ struct PoleLanes
     // The lanes, or +0 in every lane where `keep` is false.
     KELVRA_FORCE_INLINE PoleLanes keptIf (bool keep) const noexcept
     {
-        const auto mask = xsimd::bitwise_cast<Register> (xsimd::batch<std::int64_t, Arch> (-static_cast<std::int64_t> (keep)));
         PoleLanes kept;
-        for (std::size_t r = 0; r < registers; ++r)
-            kept.part[r] = part[r] & mask;
+        if constexpr (isScalar<Register>)
+        {
+            for (std::size_t r = 0; r < registers; ++r)
+                kept.part[r] = keep ? part[r] : 0.0;
+        }
+        else
+        {
+            const auto mask = xsimd::bitwise_cast<Register> (xsimd::batch<std::int64_t, Arch> (-static_cast<std::int64_t> (keep)));
+            for (std::size_t r = 0; r < registers; ++r)
+                kept.part[r] = part[r] & mask;
+        }
         return kept;
     }
 
@@ -139,11 +104,20 @@ struct PoleLanes
 // Lanes k = 0..4 of one register's worth of sources (say, the poles of that
 // many ticks), one register per k with a lane per source. Shuffles only: no
 // value changes.
-template <typename Arch>
-KELVRA_FORCE_INLINE void transposePoles (const PoleLanes<Arch> (&ticks)[PoleLanes<Arch>::perRegister],
-                                         xsimd::batch<double, Arch> (&poles)[5]) noexcept
+template <std::size_t used>
+KELVRA_FORCE_INLINE void transposePoles (const PoleLanes<simd::Scalar, used> (&ticks)[1], double (&poles)[5]) noexcept
 {
-    constexpr auto width = PoleLanes<Arch>::perRegister;
+    static_assert (used >= 5);
+    for (std::size_t k = 0; k < 5; ++k)
+        poles[k] = ticks[0].part[k];
+}
+
+template <typename Arch, std::size_t used>
+KELVRA_FORCE_INLINE void transposePoles (const PoleLanes<Arch, used> (&ticks)[PoleLanes<Arch, used>::perRegister],
+                                         DoubleBatch<Arch> (&poles)[5]) noexcept
+{
+    static_assert (used >= 5);
+    constexpr auto width = PoleLanes<Arch, used>::perRegister;
 #if XSIMD_WITH_AVX512F
     if constexpr (width == 8)
     {
@@ -197,7 +171,7 @@ KELVRA_FORCE_INLINE void transposePoles (const PoleLanes<Arch> (&ticks)[PoleLane
         alignas (64) double lanes[width];
         for (std::size_t j = 0; j < width; ++j)
             lanes[j] = ticks[j].lanes()[k];
-        poles[k] = xsimd::batch<double, Arch>::load_aligned (lanes);
+        poles[k] = DoubleBatch<Arch>::load_aligned (lanes);
     }
 }
 
@@ -205,10 +179,12 @@ KELVRA_FORCE_INLINE void transposePoles (const PoleLanes<Arch> (&ticks)[PoleLane
 // double, read from the two registers' worth at `source` (all of which must be
 // readable), in registers rather than through memory.
 template <typename Arch>
-KELVRA_FORCE_INLINE xsimd::batch<double, Arch> loadEveryOther (const double* source) noexcept
+KELVRA_FORCE_INLINE Doubles<Arch> loadEveryOther (const double* source) noexcept
 {
-    using Register = xsimd::batch<double, Arch>;
-    constexpr auto width = Register::size;
+    using Register = Doubles<Arch>;
+    constexpr auto width = static_cast<std::size_t> (widthOf<Register>);
+    if constexpr (width == 1)
+        return source[0];
 #if XSIMD_WITH_AVX512F
     if constexpr (width == 8)
         return _mm512_permutex2var_pd (_mm512_loadu_pd (source), _mm512_setr_epi64 (0, 2, 4, 6, 8, 10, 12, 14), _mm512_loadu_pd (source + 8));
@@ -223,29 +199,36 @@ KELVRA_FORCE_INLINE xsimd::batch<double, Arch> loadEveryOther (const double* sou
     alignas (64) double lanes[width];
     for (std::size_t j = 0; j < width; ++j)
         lanes[j] = source[2 * j];
-    return Register::load_aligned (lanes);
+    return quor::lanes::load<Register> (lanes);
 }
 
-// Eight copies of an int, stored together.
-template <typename Arch>
-struct EightInts
+// Copies of an int, stored together.
+template <typename Arch, std::size_t count>
+struct IntCopies
 {
-#if XSIMD_WITH_AVX
-    __m256i lanes;
-    KELVRA_FORCE_INLINE static EightInts splat (int value) noexcept { return { _mm256_set1_epi32 (value) }; }
-    KELVRA_FORCE_INLINE void store (int* target) const noexcept { _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target), lanes); }
-#else
     int value;
-    KELVRA_FORCE_INLINE static EightInts splat (int v) noexcept { return { v }; }
+    KELVRA_FORCE_INLINE static IntCopies splat (int v) noexcept { return { v }; }
     KELVRA_FORCE_INLINE void store (int* target) const noexcept
     {
-        for (int j = 0; j < 8; ++j)
+        for (std::size_t j = 0; j < count; ++j)
             target[j] = value;
     }
-#endif
 };
 
+#if XSIMD_WITH_AVX
+template <typename Arch>
+    requires (! std::is_same_v<Arch, simd::Scalar>)
+struct IntCopies<Arch, 8>
+{
+    __m256i lanes;
+    KELVRA_FORCE_INLINE static IntCopies splat (int value) noexcept { return { _mm256_set1_epi32 (value) }; }
+    KELVRA_FORCE_INLINE void store (int* target) const noexcept { _mm256_storeu_si256 (reinterpret_cast<__m256i*> (target), lanes); }
+};
+#endif
+
 // The lanes rounded to float, stored at `target`.
+KELVRA_FORCE_INLINE void storeAsFloats (float* target, double lane) noexcept { *target = static_cast<float> (lane); }
+
 template <typename Arch>
 KELVRA_FORCE_INLINE void storeAsFloats (float* target, const xsimd::batch<double, Arch>& lanes) noexcept
 {

@@ -1,135 +1,19 @@
 #pragma once
 
-#include "engine/simd/ForceInline.h"
+#include "engine/simd/Lanes.h"
 
-#include <xsimd/xsimd.hpp>
-
-#include <cmath>
-#include <cstdint>
-
-// Arithmetic written once for a float or for a register of floats (an xsimd
-// batch). Every lane operation is the IEEE operation of the scalar code,
-// without fused multiply-adds or reordering, so a lane gives exactly what the
-// scalar expression gives.
-// Lane helpers become part of the instruction-set build that calls them.
-#define KELVRA_LANE_INLINE KELVRA_FORCE_INLINE
-
+// Transposes of float lanes, by the shuffles of each instruction set.
 namespace quor::lanes
 {
-inline float wholePart (float x) noexcept { return static_cast<float> (static_cast<int> (x)); }
-inline float absolute (float x) noexcept { return std::abs (x); }
-inline float select (bool mask, float a, float b) noexcept { return mask ? a : b; }
-
-template <typename Arch>
-using Floats = xsimd::batch<float, Arch>;
-
-template <typename V>
-using IntOf = xsimd::batch<std::int32_t, typename V::arch_type>;
-
-template <typename V>
-constexpr int widthOf = static_cast<int> (V::size);
-
-template <typename V>
-KELVRA_LANE_INLINE V splat (float x) noexcept
-{
-    return V (x);
-}
-
-template <typename V>
-KELVRA_LANE_INLINE V load (const float* p) noexcept
-{
-    return V::load_unaligned (p);
-}
-
-template <typename V>
-KELVRA_LANE_INLINE IntOf<V> loadInts (const std::int32_t* p) noexcept
-{
-    return IntOf<V>::load_unaligned (p);
-}
-
-template <typename Arch>
-KELVRA_LANE_INLINE void store (float* p, const Floats<Arch>& v) noexcept
-{
-    v.store_unaligned (p);
-}
-
-template <typename Arch>
-KELVRA_LANE_INLINE void store (std::int32_t* p, const xsimd::batch<std::int32_t, Arch>& v) noexcept
-{
-    v.store_unaligned (p);
-}
-
-// Towards zero, as static_cast<int>.
-template <typename Arch>
-KELVRA_LANE_INLINE xsimd::batch<std::int32_t, Arch> truncate (const Floats<Arch>& x) noexcept
-{
-    return xsimd::to_int (x);
-}
-
-template <typename V>
-KELVRA_LANE_INLINE V toFloat (const IntOf<V>& x) noexcept
-{
-    return xsimd::to_float (x);
-}
-
-template <typename Arch>
-KELVRA_LANE_INLINE Floats<Arch> wholePart (const Floats<Arch>& x) noexcept
-{
-    return toFloat<Floats<Arch>> (truncate (x));
-}
-
-template <typename Arch>
-KELVRA_LANE_INLINE Floats<Arch> absolute (const Floats<Arch>& x) noexcept
-{
-    return xsimd::abs (x);
-}
-
-template <typename T, typename Arch>
-KELVRA_LANE_INLINE xsimd::batch<T, Arch> select (const xsimd::batch_bool<T, Arch>& mask, const xsimd::batch<T, Arch>& a,
-                                                 const xsimd::batch<T, Arch>& b) noexcept
-{
-    return xsimd::select (mask, a, b);
-}
-
-template <typename T, typename Arch>
-KELVRA_LANE_INLINE bool allTrue (const xsimd::batch_bool<T, Arch>& mask) noexcept
-{
-    return xsimd::all (mask);
-}
-
-// Lane values set one at a time, then taken as a register, or a register's
-// lanes read one at a time.
-template <typename V, typename T = float>
-struct LaneBuffer
-{
-    using Register = xsimd::batch<T, typename V::arch_type>;
-
-    alignas (64) T lanes[V::size] {};
-
-    KELVRA_LANE_INLINE static LaneBuffer of (const Register& values) noexcept
-    {
-        LaneBuffer buffer;
-        values.store_aligned (buffer.lanes);
-        return buffer;
-    }
-
-    KELVRA_LANE_INLINE void fill (T value) noexcept
-    {
-        for (auto& lane : lanes)
-            lane = value;
-    }
-
-    KELVRA_LANE_INLINE T& operator[] (std::size_t k) noexcept { return lanes[k]; }
-    KELVRA_LANE_INLINE T operator[] (std::size_t k) const noexcept { return lanes[k]; }
-    KELVRA_LANE_INLINE Register get() const noexcept { return Register::load_aligned (lanes); }
-};
+// One lane: nothing to turn over.
+KELVRA_LANE_INLINE void transpose (float (&)[1]) noexcept {}
 
 // A square block turned over: afterwards rows[k][j] is what rows[j][k] was.
 // Shuffles only: no value changes.
 template <typename Arch>
-KELVRA_LANE_INLINE void transpose (Floats<Arch> (&rows)[Floats<Arch>::size]) noexcept
+KELVRA_LANE_INLINE void transpose (FloatBatch<Arch> (&rows)[FloatBatch<Arch>::size]) noexcept
 {
-    constexpr auto width = Floats<Arch>::size;
+    constexpr auto width = FloatBatch<Arch>::size;
 #if XSIMD_WITH_AVX512F
     if constexpr (width == 16)
     {
@@ -189,7 +73,7 @@ KELVRA_LANE_INLINE void transpose (Floats<Arch> (&rows)[Floats<Arch>::size]) noe
         alignas (64) float column[width];
         for (std::size_t j = 0; j < width; ++j)
             column[j] = lanes[j][k];
-        rows[k] = Floats<Arch>::load_aligned (column);
+        rows[k] = FloatBatch<Arch>::load_aligned (column);
     }
 }
 } // namespace quor::lanes

@@ -6,7 +6,7 @@
 // AVX2 brings no fused multiply-adds, so both builds give the same results.
 // Only with GCC: Clang 14's clones of a member function called from another
 // file compute wrong results, so its build keeps the one for every processor.
-// The block loops have builds of their own (kelvra_add_instruction_set_builds).
+// The effects' kernels have builds of their own (kelvra_add_instruction_set_builds).
 #if defined(__GNUC__) && ! defined(__clang__) && defined(__x86_64__) && defined(__linux__)
  #define KELVRA_AVX2_CLONES __attribute__ ((target_clones ("avx2", "default")))
 #else

@@ -30,9 +30,9 @@ bool runs<Avx512>() noexcept { return detected().avx512; }
 bool runsBlockWidth (int width) noexcept
 {
 #if KELVRA_INSTRUCTION_SET_BUILDS
-    return width == 0 || (width == blockWidth<Avx512> && runs<Avx512>()) || (width == blockWidth<Avx2> && runs<Avx2>());
+    return width == blockWidth<Scalar> || (width == blockWidth<Avx512> && runs<Avx512>()) || (width == blockWidth<Avx2> && runs<Avx2>());
 #else
-    return width == 0;
+    return width == blockWidth<Scalar>;
 #endif
 }
 } // namespace quor::simd

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/simd/BlockLoopChoice.h"
+#include "engine/simd/ForceInline.h"
+#include "engine/simd/Lanes.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -26,18 +28,34 @@ bool runs<Avx512>() noexcept;
 template <>
 bool runs<Avx2>() noexcept;
 
-// The widths of the effects' block loops, in one unit: floats to a register of
-// the build's instruction set (16: AVX-512, 8: AVX2); 0 is the per-sample code.
+// The widths of the effects' kernels, in one unit: floats to a register of
+// the build's instruction set (16: AVX-512, 8: AVX2, 1: the scalar build).
 template <typename Arch>
 constexpr int blockWidth = lanesOf<Arch, float>;
+template <>
+inline constexpr int blockWidth<Scalar> = 1;
 
-// Whether this processor runs the block loops of a width (and this program
-// has them); 0 runs everywhere.
+// Whether this processor runs the kernels of a width (and this program has
+// them); 1 runs everywhere.
 bool runsBlockWidth (int width) noexcept;
 
-// A choice of block loops among those widths, the widest the processor runs.
+// A choice of kernels among those widths, the widest the processor runs.
 inline BlockLoopChoice blockLoopChoice() noexcept
 {
-    return BlockLoopChoice { runsBlockWidth, { blockWidth<Avx512>, blockWidth<Avx2> } };
+    return BlockLoopChoice { runsBlockWidth, { blockWidth<Avx512>, blockWidth<Avx2>, blockWidth<Scalar> } };
+}
+
+// Entry<Arch>::run (arguments...) in the build of a width: a wide build's,
+// or the scalar build's for any other width.
+template <template <typename> class Entry, typename... Arguments>
+KELVRA_FORCE_INLINE void runBuild (int width, Arguments&&... arguments) noexcept
+{
+#if KELVRA_INSTRUCTION_SET_BUILDS
+    if (width == blockWidth<Avx512>)
+        return Entry<Avx512>::run (arguments...);
+    if (width == blockWidth<Avx2>)
+        return Entry<Avx2>::run (arguments...);
+#endif
+    Entry<Scalar>::run (arguments...);
 }
 } // namespace quor::simd

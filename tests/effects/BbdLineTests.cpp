@@ -1,4 +1,5 @@
 #include "engine/effects/BbdLine.h"
+#include "tests/effects/BbdLineBySample.h"
 
 #include "tests/effects/BlockLoopWidths.h"
 #include "tests/effects/FloatBits.h"
@@ -57,7 +58,7 @@ std::vector<float> run (BbdLine& line, const std::vector<float>& input, float ra
     std::vector<float> out;
     out.reserve (input.size());
     for (auto x : input)
-        out.push_back (line.process (x, ratio));
+        out.push_back (processSample (line, x, ratio));
     return out;
 }
 } // namespace
@@ -256,7 +257,7 @@ TEST (BbdFilterCache, LinesAtOneRateShareEntriesAndANewRateAddsThem)
 
 namespace
 {
-// Clock ratio sequences for comparing the block path with `process`.
+// Clock ratio sequences for comparing the block path with the per-sample definition.
 std::vector<float> constantRatios (size_t n, float ratio) { return std::vector<float> (n, ratio); }
 
 // As the chorus sweeps: 512 / (d x fs) with d on a triangle between two delays.
@@ -305,7 +306,7 @@ std::vector<float> perSample (BbdLine& line, const std::vector<float>& input, co
 {
     std::vector<float> out (input.size());
     for (size_t i = 0; i < input.size(); ++i)
-        out[i] = line.process (input[i], ratios[i]);
+        out[i] = processSample (line, input[i], ratios[i]);
     return out;
 }
 
@@ -380,13 +381,13 @@ TEST (BbdLine, BlockProcessingRunsInPlaceAndMixesWithProcess)
     mixed.setup (fs);
     const auto expected = perSample (reference, input, ratios);
 
-    // Blocks in place, with single samples through `process` between them.
+    // Blocks in place, with single samples through the per-sample definition between them.
     auto buffer = input;
     for (size_t start = 0; start < buffer.size();)
     {
         if (start % 3 == 0)
         {
-            buffer[start] = mixed.process (buffer[start], ratios[start]);
+            buffer[start] = processSample (mixed, buffer[start], ratios[start]);
             ++start;
             continue;
         }

@@ -5,29 +5,35 @@
 
 namespace
 {
-// A processor that runs the widths 0 and 4 only.
-bool runsFourOnly (int width) noexcept { return width == 0 || width == 4; }
+// A processor that runs the widths 1 and 4 only.
+bool runsFourOnly (int width) noexcept { return width == 1 || width == 4; }
 
 TEST (BlockLoopChoice, StartsWithTheWidestRunnableWidthAndSelectsOnlyRunnableOnes)
 {
-    BlockLoopChoice choice { runsFourOnly, { 8, 4 } };
+    BlockLoopChoice choice { runsFourOnly, { 8, 4, 1 } };
     EXPECT_EQ (choice.width(), 4);
 
-    for (const int unknown : { 8, 2, -4 })
+    for (const int unknown : { 8, 2, 0, -4 })
     {
         EXPECT_FALSE (choice.select (unknown)) << unknown;
         EXPECT_EQ (choice.width(), 4) << unknown;
     }
-    EXPECT_TRUE (choice.select (0));
-    EXPECT_EQ (choice.width(), 0);
+    EXPECT_TRUE (choice.select (1));
+    EXPECT_EQ (choice.width(), 1);
     EXPECT_TRUE (choice.select (4));
     EXPECT_EQ (choice.width(), 4);
 }
 
-TEST (BlockLoopChoice, FallsBackToThePerSampleCodeWhenNoWidthRuns)
+TEST (BlockLoopChoice, FallsBackToTheScalarBuildWhenNoWideWidthRuns)
 {
-    const BlockLoopChoice choice { [] (int width) noexcept { return width == 0; }, { 16, 8 } };
-    EXPECT_EQ (choice.width(), 0);
+    const BlockLoopChoice choice { [] (int width) noexcept { return width == 1; }, { 16, 8, 1 } };
+    EXPECT_EQ (choice.width(), 1);
+}
+
+TEST (BlockLoopChoice, FallsBackToTheLastWidthGivenWhenNoneRuns)
+{
+    const BlockLoopChoice choice { [] (int) noexcept { return false; }, { 16, 8, 1 } };
+    EXPECT_EQ (choice.width(), 1);
 }
 
 // The delay lines' and the reverb's choices on this processor.
@@ -46,9 +52,9 @@ TYPED_TEST (BlockLoopsOfTheEffects, AreSelectableOnlyWhereTheProcessorRunsThem)
     const auto widths = runnableBlockLoopWidths<TypeParam>();
     ASSERT_FALSE (widths.empty()) << Loops::name;
     EXPECT_EQ (widths.front(), chosen);  // the widest runnable is the default
-    EXPECT_EQ (widths.back(), 0);        // the per-sample code runs everywhere
+    EXPECT_EQ (widths.back(), 1);        // the scalar build runs everywhere
 
-    for (const int unknown : { -4, 1, 2, 32 })
+    for (const int unknown : { -4, 0, 2, 32 })
     {
         EXPECT_FALSE (Loops::select (unknown)) << unknown;
         EXPECT_EQ (Loops::chosen(), chosen) << unknown;

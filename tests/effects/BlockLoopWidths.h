@@ -7,10 +7,10 @@
 
 #include <vector>
 
-// The block loops of the delay lines and of the reverb, each by its width
-// (16: AVX-512, 8: AVX2, 0: `process` per sample), for running a test on each
-// that this processor runs.
-constexpr int blockLoopWidths[] { 16, 8, 0 };
+// The builds of the delay lines' and the reverb's kernels, each by its width
+// (16: AVX-512, 8: AVX2, 1: scalar), for running a test on each that this
+// processor runs.
+constexpr int blockLoopWidths[] { 16, 8, 1 };
 
 template <typename Loops>
 struct BlockLoops;
@@ -43,7 +43,7 @@ std::vector<int> runnableBlockLoopWidths()
     return widths;
 }
 
-// Selects block loops for a scope and restores the processor's choice.
+// Selects a build for a scope and restores the processor's choice.
 template <typename Loops = BbdLine>
 struct ScopedBlockLoopWidth
 {

@@ -7,6 +7,7 @@
 // for bit; a changed digest means changed arithmetic, not a stale constant.
 
 #include "engine/effects/FaustChorus.h"
+#include "tests/effects/FdnReverbBySample.h"
 #include "engine/effects/FdnReverb.h"
 #include "tests/effects/BlockLoopWidths.h"
 #include "engine/effects/FixedReverbSettings.h"
@@ -14,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -96,9 +99,16 @@ std::vector<float> renderChorus (int sampleRate, const std::vector<std::pair<siz
     return left;
 }
 
-// The reverb over the test signal; `change` runs before the sample at each
-// listed position.
-std::vector<float> renderReverb (double sampleRate, const std::function<void (quor::FdnReverb&)>& setup,
+// The reverb over the test signal, by its per-sample definition or (with a
+// build of its kernel selected) in blocks of changing lengths; `change` runs
+// before the sample at each listed position.
+enum class ReverbRun
+{
+    bySample,
+    inBlocks
+};
+
+std::vector<float> renderReverb (ReverbRun run, double sampleRate, const std::function<void (quor::FdnReverb&)>& setup,
                                  const std::vector<std::pair<size_t, std::function<void (quor::FdnReverb&)>>>& changes)
 {
     const juce::ScopedNoDenormals noDenormals;  // as in the processor
@@ -107,14 +117,21 @@ std::vector<float> renderReverb (double sampleRate, const std::function<void (qu
     setup (reverb);
 
     const auto input = testSignal (sampleRate);
-    std::vector<float> out;
-    out.reserve (input.size());
+    std::vector<float> out (input.size());
     size_t nextChange = 0;
-    for (size_t n = 0; n < input.size(); ++n)
+    for (size_t n = 0, block = 0; n < input.size(); ++block)
     {
         while (nextChange < changes.size() && changes[nextChange].first == n)
             changes[nextChange++].second (reverb);
-        out.push_back (reverb.process (input[n]).wet);
+        auto length = std::min (static_cast<size_t> (blockLengths[block % std::size (blockLengths)]), input.size() - n);
+        if (nextChange < changes.size())
+            length = std::min (length, changes[nextChange].first - n);
+        if (run == ReverbRun::bySample)
+            for (size_t i = n; i < n + length; ++i)
+                out[i] = processSample (reverb, input[i]).wet;
+        else
+            reverb.processBlock (input.data() + n, out.data() + n, static_cast<int> (length));
+        n += length;
     }
     return out;
 }
@@ -133,7 +150,7 @@ void expectPinned (const std::vector<float>& out, std::uint64_t digest, std::ini
     EXPECT_EQ (fnv1a (out), digest) << std::hex << "0x" << fnv1a (out);
 }
 
-// The chorus digests hold for each of the delay lines' block loops.
+// The chorus digests hold for each build of the delay lines' kernel.
 TEST (EffectsDigest, ChorusThroughAllTypesAt48k)
 {
     for (const int width : runnableBlockLoopWidths())
@@ -156,25 +173,46 @@ TEST (EffectsDigest, ChorusStartingWithTypeOnePlusTwoAt44k)
     }
 }
 
+// The reverb digests hold for its per-sample definition and for each build
+// of its kernel.
+template <typename Render>
+void forEachReverbRun (Render render)
+{
+    {
+        SCOPED_TRACE ("sample by sample");
+        render (ReverbRun::bySample);
+    }
+    for (const int width : runnableBlockLoopWidths<quor::FdnReverb>())
+    {
+        SCOPED_TRACE (testing::Message() << "width " << width);
+        const ScopedBlockLoopWidth<quor::FdnReverb> blockLanes (width);
+        render (ReverbRun::inBlocks);
+    }
+}
+
 TEST (EffectsDigest, ReverbWithTheProductSettingsAndDecayChanges)
 {
-    const auto out = renderReverb (
-        48000.0, [] (auto& r) { applyFixedReverbSettings (r); r.setDecayTime (2.5f); },
-        { { 3000, [] (auto& r) { r.setDecayTime (0.7f); } },
-          { 6000, [] (auto& r) { r.setDecayTime (6.0f); } },
-          { 10000, [] (auto& r) { r.reset(); } } });
-    expectPinned (out, 0xe39003f1622a3193ull, { { 1000, 0x1.d0ac84p-10f }, { 5000, 0x1.559254p-6f }, { 9500, -0x1.e5569cp-5f }, { 9999, 0x1.502c54p-4f } });
+    forEachReverbRun ([] (ReverbRun run) {
+        const auto out = renderReverb (
+            run, 48000.0, [] (auto& r) { applyFixedReverbSettings (r); r.setDecayTime (2.5f); },
+            { { 3000, [] (auto& r) { r.setDecayTime (0.7f); } },
+              { 6000, [] (auto& r) { r.setDecayTime (6.0f); } },
+              { 10000, [] (auto& r) { r.reset(); } } });
+        expectPinned (out, 0xe39003f1622a3193ull, { { 1000, 0x1.d0ac84p-10f }, { 5000, 0x1.559254p-6f }, { 9500, -0x1.e5569cp-5f }, { 9999, 0x1.502c54p-4f } });
+    });
 }
 
 // Modulated line all-passes and wide line modulation, switched off and on
 // again, with damping, width and gain changes.
 TEST (EffectsDigest, ReverbWithModulatedDiffusersSwitchedOffAndOn)
 {
-    const auto out = renderReverb (
-        44100.0, [] (auto& r) { r.setDiffuserModulation (0.5f); r.setDamping (30.0f); },
-        { { 2500, [] (auto& r) { r.setDiffuserModulation (0.0f); r.setDecayTime (3.0f); } },
-          { 5000, [] (auto& r) { r.setDiffuserModulation (1.0f); r.setWidth (-0.5f); r.setInputGainDb (-6.0f); } },
-          { 7500, [] (auto& r) { applyFixedReverbSettings (r); } } });
-    expectPinned (out, 0x00cd1b91cea500b8ull, { { 2000, 0x1.1e371cp-8f }, { 4000, -0x1.4331ep-8f }, { 6000, -0x1.5fca0ap-5f }, { 9000, 0x1.d98ab4p-6f } });
+    forEachReverbRun ([] (ReverbRun run) {
+        const auto out = renderReverb (
+            run, 44100.0, [] (auto& r) { r.setDiffuserModulation (0.5f); r.setDamping (30.0f); },
+            { { 2500, [] (auto& r) { r.setDiffuserModulation (0.0f); r.setDecayTime (3.0f); } },
+              { 5000, [] (auto& r) { r.setDiffuserModulation (1.0f); r.setWidth (-0.5f); r.setInputGainDb (-6.0f); } },
+              { 7500, [] (auto& r) { applyFixedReverbSettings (r); } } });
+        expectPinned (out, 0x00cd1b91cea500b8ull, { { 2000, 0x1.1e371cp-8f }, { 4000, -0x1.4331ep-8f }, { 6000, -0x1.5fca0ap-5f }, { 9000, 0x1.d98ab4p-6f } });
+    });
 }
 } // namespace

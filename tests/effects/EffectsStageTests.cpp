@@ -1,4 +1,5 @@
 #include "engine/ParameterIds.h"
+#include "tests/effects/FdnReverbBySample.h"
 #include "engine/effects/FixedReverbSettings.h"
 #include "tests/engine/ProcessorProbe.h"
 
@@ -96,7 +97,7 @@ std::vector<float> reverbOf (const std::vector<float>& input, double sampleRate,
 
     std::vector<float> wet;
     for (auto x : input)
-        wet.push_back (reverb.process (x).wet);
+        wet.push_back (processSample (reverb, x).wet);
     return wet;
 }
 

@@ -1,4 +1,5 @@
 #include "tests/effects/BlockLoopWidths.h"
+#include "tests/effects/BbdLineBySample.h"
 #include "tests/effects/EffectProbes.h"
 #include "tests/effects/FloatBits.h"
 #include "tests/effects/TestNoise.h"
@@ -226,7 +227,7 @@ TEST (FaustChorus, DeclaresItsTwoZonesToItself)
 namespace
 {
 // The chorus sample by sample as its algorithm reads, each side through its own
-// line's `process`: what the block path must reproduce bit for bit.
+// line's per-sample definition: what the block path must reproduce bit for bit.
 struct ReferenceChorus
 {
     explicit ReferenceChorus (int sampleRate) : fs (static_cast<float> (sampleRate))
@@ -255,14 +256,14 @@ struct ReferenceChorus
             const float advanced = lfoPhase + previousRate * invRate;
             lfoPhase = advanced - std::floor (advanced);
             const float lfo = 1.0f - std::abs (2.0f * lfoPhase - 1.0f);
-            const float wetLeft = left.process (x, 512.0f / ((leftBase + (leftTop - leftBase) * lfo) * fs));
+            const float wetLeft = processSample (left, x, 512.0f / ((leftBase + (leftTop - leftBase) * lfo) * fs));
             outLeft[i] = (wetLeft + 0.83f * x) * fade + (1.0f - fade) * x;
 
             rightBase = smooth (rightBase, base);
             rightTop = smooth (rightTop, top);
             j = smooth (j, inversion);
             const float lfoRight = (1.0f - j) * lfo + (1.0f - lfo) * j;
-            const float wetRight = right.process (x, 512.0f / ((rightBase + (rightTop - rightBase) * lfoRight) * fs));
+            const float wetRight = processSample (right, x, 512.0f / ((rightBase + (rightTop - rightBase) * lfoRight) * fs));
             outRight[i] = (wetRight + 0.83f * x) * fade + (1.0f - fade) * x;
         }
     }

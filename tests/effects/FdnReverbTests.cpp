@@ -1,4 +1,5 @@
 #include "tests/effects/EffectProbes.h"
+#include "tests/effects/FdnReverbBySample.h"
 #include "tests/effects/ModulatedAllpass.h"
 #include "tests/effects/BlockLoopWidths.h"
 #include "engine/effects/FixedReverbSettings.h"
@@ -28,7 +29,7 @@ std::vector<float> impulseResponse (FdnReverb& reverb, size_t length)
     std::vector<float> out;
     out.reserve (length);
     for (size_t n = 0; n < length; ++n)
-        out.push_back (reverb.process (n == 0 ? 1.0f : 0.0f).wet);
+        out.push_back (processSample (reverb, n == 0 ? 1.0f : 0.0f).wet);
     return out;
 }
 
@@ -211,8 +212,10 @@ TEST (FdnReverb, SettersMarkDirtyOnlyForANewFiniteValue)
         EXPECT_TRUE (reverb.dirty.load()) << "setting " << i;
         EXPECT_EQ ((reverb.*c.setting).load(), stored + 0.25f);
 
-        reverb.process (0.0f);
-        EXPECT_FALSE (reverb.dirty.load()) << "process recomputes and clears the flag";
+        const float silence = 0.0f;
+        float wet = 0.0f;
+        reverb.processBlock (&silence, &wet, 1);
+        EXPECT_FALSE (reverb.dirty.load()) << "processing recomputes and clears the flag";
     }
 }
 
@@ -227,12 +230,12 @@ TEST (FdnReverb, ResetLeavesSilenceForSilentInput)
     std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
     float tail = 0.0f;
     for (int n = 0; n < 44100; ++n)
-        tail = std::max (tail, std::abs (reverb.process (dist (rng)).wet));
+        tail = std::max (tail, std::abs (processSample (reverb, dist (rng)).wet));
     ASSERT_GT (tail, 0.01f);
 
     reverb.reset();
     for (int n = 0; n < 2 * 44100; ++n)
-        ASSERT_EQ (reverb.process (0.0f).wet, 0.0f) << "sample " << n;
+        ASSERT_EQ (processSample (reverb, 0.0f).wet, 0.0f) << "sample " << n;
 }
 
 TEST (FdnReverb, GainsAtOrBelowMinusOneHundredDecibelsAreSilent)
@@ -244,7 +247,7 @@ TEST (FdnReverb, GainsAtOrBelowMinusOneHundredDecibelsAreSilent)
 
     for (int n = 0; n < 3000; ++n)
     {
-        const auto out = reverb.process (n == 0 ? 1.0f : 0.3f);
+        const auto out = processSample (reverb, n == 0 ? 1.0f : 0.3f);
         ASSERT_EQ (out.wet, 0.0f);
         ASSERT_EQ (out.dryGain, 0.0f);
         ASSERT_EQ (out.outputGain, 0.0f);
@@ -375,7 +378,7 @@ TEST (FdnReverb, BlockProcessingEqualsSampleBySampleProcessing)
         {
             if (n == input.size() / 2)
                 c.change (bySample);
-            expected.push_back (bySample.process (input[n]).wet);
+            expected.push_back (processSample (bySample, input[n]).wet);
         }
 
         size_t start = 0;
@@ -395,7 +398,7 @@ TEST (FdnReverb, BlockProcessingEqualsSampleBySampleProcessing)
             ASSERT_EQ (std::bit_cast<std::uint32_t> (actual[n]), std::bit_cast<std::uint32_t> (expected[n])) << "sample " << n;
 
         // Both leave the same ramps behind.
-        const auto a = bySample.process (0.0f), b = byBlock.process (0.0f);
+        const auto a = processSample (bySample, 0.0f), b = processSample (byBlock, 0.0f);
         EXPECT_EQ (a.dryGain, b.dryGain);
         EXPECT_EQ (a.outputGain, b.outputGain);
         EXPECT_EQ (a.wet, b.wet);
