@@ -38,6 +38,7 @@ target_compile_definitions(KelvraArtwork PRIVATE
 target_link_libraries(KelvraArtwork PRIVATE
     juce::juce_graphics
     juce::juce_recommended_config_flags)
+kelvra_build_juce_unoptimised(KelvraArtwork)
 
 set(KELVRA_ARTWORK_DIR ${CMAKE_BINARY_DIR}/resources/images)
 set(KELVRA_ARTWORK_FILES "")
