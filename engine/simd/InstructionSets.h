@@ -15,6 +15,11 @@ using Avx512 = xsimd::avx512bw;
 // AVX2: eight floats or four doubles to a register.
 using Avx2 = xsimd::avx2;
 
+// The build for every processor of the architecture: lanes of one value.
+struct Scalar
+{
+};
+
 // Lanes of T to a register of the architecture.
 template <typename Arch, typename T>
 constexpr int lanesOf = static_cast<int> (Arch::alignment() / sizeof (T));
