@@ -3,7 +3,9 @@
 #include "engine/voice/FmLanes.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // The sine of one cycle in 1024 steps, Q24 fixed point, shared by all voices.
 struct FmSineTable
@@ -13,6 +15,8 @@ struct FmSineTable
         int32_t delta; // step to the next value
         int32_t value;
     };
+
+    static_assert (offsetof (Entry, value) == offsetof (Entry, delta) + sizeof (int32_t));
 
     static constexpr int size = 1024;
 
@@ -29,8 +33,8 @@ struct FmSineTable
         using namespace quor::fm::lanes;
         const auto index = (phase >> 14) & static_cast<uint32_t> (size - 1);
         const auto fraction = toInts (phase & 0x3FFFu);
-        const auto delta = gather (table.data(), index, &Entry::delta);
-        const auto value = gather (table.data(), index, &Entry::value);
+        std::remove_const_t<decltype (fraction)> delta {}, value {};
+        gatherFields (table.data(), index, &Entry::delta, &Entry::value, delta, value);
         // |delta| < 2^17 and fraction < 2^14: the product fits in 32 bits.
         return value + ((delta * fraction) >> 14);
     }
