@@ -121,9 +121,9 @@ private:
     // operators (whole arrays, as its feedback lane needs).
     struct ChunkState
     {
-        alignas (64) float envelope[chunkSize] {};
-        alignas (64) float operatorSix[chunkSize] {};
-        alignas (64) uint32_t phase[chunkSize] {};
+        alignas (16) float envelope[chunkSize] {};
+        alignas (16) float operatorSix[chunkSize] {};
+        alignas (16) uint32_t phase[chunkSize] {};
         bool operatorSixSounds = false;
     };
 

@@ -4,6 +4,7 @@
 // and on its own as the build for every processor.
 #include "engine/voice/FmChunkLoops.h"
 
+#include "engine/voice/FmFeedbackChains.h"
 #include "engine/voice/FmKernels.h"
 
 #ifndef KELVRA_BUILD_ARCH

@@ -41,7 +41,7 @@ struct LaneTypes<simd::Scalar>
 template <typename V>
 inline constexpr bool isScalar = std::is_arithmetic_v<V>;
 
-inline bool allTrue (bool x) noexcept { return x; }
+KELVRA_FORCE_INLINE bool allTrue (bool x) noexcept { return x; }
 
 template <typename V, typename T>
 KELVRA_FORCE_INLINE V load (const T* p) noexcept
