@@ -178,7 +178,9 @@ float MSynthVoice::stepGlide (Glide& glide) noexcept
 // ((wave x envelope) x velocity factor) x gain, and its phase then advances by
 // its drifting, gliding frequency. An operator whose output is 0 throughout
 // the chunk is skipped. Operator 6's feedback is the only serial chain; the
-// voices rendered together run their chains side by side.
+// voices rendered together run their chains side by side. The loops over a
+// chunk's arrays are those of the build chosen when the program loads
+// (quor::fm::FmChunkLoops).
 void MSynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     MSynthVoice* self = this;
