@@ -32,7 +32,9 @@ struct SineFeedbackGroup
     static constexpr auto lanesPerRegister = (std::size_t) width;
     static constexpr auto size = registers * lanesPerRegister;
 
-    KELVRA_FORCE_INLINE SineFeedbackGroup (FeedbackLane* voices, int numVoices) noexcept
+    // The scratch is an array of its own: lanes writing into it leave the
+    // group's registers to the compiler.
+    KELVRA_FORCE_INLINE SineFeedbackGroup (FeedbackLane* voices, int numVoices, float* scratch) noexcept
         : group (voices), numLanes ((std::size_t) numVoices)
     {
         for (std::size_t l = 0; l < size; ++l)
@@ -106,13 +108,13 @@ struct SineFeedbackGroup
     const std::size_t numLanes;
     FeedbackLane lane[size];
     Floats velocityFactor[registers], gain[registers], feedback[registers], last[registers];
-    alignas (64) float scratch[chunkSize];
 };
 
 template <typename Arch, std::size_t registers>
 KELVRA_FORCE_INLINE void renderSineFeedbackGroup (FeedbackLane* lanes, int numLanes, int numSamples) noexcept
 {
-    SineFeedbackGroup<Arch, registers> group (lanes, numLanes);
+    alignas (64) float scratch[chunkSize];
+    SineFeedbackGroup<Arch, registers> group (lanes, numLanes, scratch);
     for (int i = 0; i < numSamples; i += group.width)
         group.run (i, std::min (group.width, numSamples - i));
     group.finish();

@@ -178,11 +178,12 @@ KELVRA_FORCE_INLINE void addToChannels (const float* sum, float gain, float* con
 template <typename Arch>
 KELVRA_FORCE_INLINE bool scaleEnvelopeExactly (float* envelope, int numSamples) noexcept
 {
-    bool exact = true;
+    int inexact = 0;
     forEachRegister<Arch> (numSamples, [&] (int i, auto types) KELVRA_FORCE_INLINE_LAMBDA {
         const auto e = lanes::load<typename decltype (types)::Floats> (envelope + i);
-        exact = exact && lanes::allTrue ((e == 0.0f) || (lanes::absolute (e) >= 1.0e-29f));
+        inexact |= lanes::allTrue ((e == 0.0f) || (lanes::absolute (e) >= 1.0e-29f)) ? 0 : 1;
     });
+    const bool exact = inexact == 0;
     if (exact)
         forEachRegister<Arch> (numSamples, [&] (int i, auto types) KELVRA_FORCE_INLINE_LAMBDA {
             using Floats = typename decltype (types)::Floats;
