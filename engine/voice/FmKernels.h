@@ -100,6 +100,14 @@ KELVRA_FORCE_INLINE void addLevel (const Floats& out, float level, float* sum) n
     lanes::store (sum, lanes::load<Floats> (sum) + out * level);
 }
 
+template <typename Arch>
+KELVRA_FORCE_INLINE void addLevels (const float* out, float level, float* sum, int numSamples) noexcept
+{
+    forEachRegister<Arch> (numSamples, [&] (int i, auto types) KELVRA_FORCE_INLINE_LAMBDA {
+        addLevel (lanes::load<typename decltype (types)::Floats> (out + i), level, sum + i);
+    });
+}
+
 // One operator's chunk (see OperatorChunk) with its number of modulation
 // sources; what the loop reads is held apart from what it writes.
 template <typename Arch, std::size_t numSources, typename Wave>
@@ -127,11 +135,10 @@ KELVRA_FORCE_INLINE void renderOperator (Wave wave, const OperatorChunk& op, flo
     forEachRegister<Arch> (numSamples, [&] (int i, auto types) KELVRA_FORCE_INLINE_LAMBDA {
         using Floats = typename decltype (types)::Floats;
         using Words = typename decltype (types)::Words;
-        const Floats value = applyGains (wave (lanes::load<Words> (phase + i)), lanes::load<Floats> (envelope + i), velocityFactor, gain);
-        lanes::store (out + i, value);
-        if (level != 0.0f)
-            addLevel (value, level, sum + i);
+        lanes::store (out + i, applyGains (wave (lanes::load<Words> (phase + i)), lanes::load<Floats> (envelope + i), velocityFactor, gain));
     });
+    if (level != 0.0f)
+        addLevels<Arch> (out, level, sum, numSamples);
 }
 
 template <typename Arch>
@@ -148,14 +155,6 @@ KELVRA_FORCE_INLINE void renderOperator (const OperatorChunk& op, float* sum, in
             case 4: renderOperator<Arch, 4> (wave, op, sum, numSamples); break;
             default: renderOperator<Arch, 5> (wave, op, sum, numSamples); break;
         }
-    });
-}
-
-template <typename Arch>
-KELVRA_FORCE_INLINE void addLevels (const float* out, float level, float* sum, int numSamples) noexcept
-{
-    forEachRegister<Arch> (numSamples, [&] (int i, auto types) KELVRA_FORCE_INLINE_LAMBDA {
-        addLevel (lanes::load<typename decltype (types)::Floats> (out + i), level, sum + i);
     });
 }
 
