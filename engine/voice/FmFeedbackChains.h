@@ -60,9 +60,25 @@ struct SineFeedbackGroup
         }
     }
 
-    // Samples i to i + steps - 1 (steps <= width) of every chain.
+    // One sample of the chains of register r, given as registers of voices.
+    KELVRA_FORCE_INLINE Floats step (std::size_t r, const Words& phase, const Floats& envelope) noexcept
+    {
+        const Words p = phase + modulationOffsets (feedback[r] * last[r]);
+        last[r] = applyGains (lanes::toFloats (FmSineTable::valuesAt (p)), envelope, velocityFactor[r], gain[r]);
+        return last[r];
+    }
+
+    // Samples i to i + steps - 1 (steps <= width) of every chain; in scalars
+    // straight from the voices' arrays.
     KELVRA_FORCE_INLINE void run (int i, int steps) noexcept
     {
+        if constexpr (width == 1)
+        {
+            for (std::size_t r = 0; r < registers; ++r)
+                lane[r].out[i] = step (r, lane[r].phase[i], lane[r].scaledEnvelope[i]);
+            return;
+        }
+
         Words phase[registers][lanesPerRegister];
         Floats envelope[registers][lanesPerRegister], out[registers][lanesPerRegister];
         for (std::size_t r = 0; r < registers; ++r)
@@ -79,11 +95,7 @@ struct SineFeedbackGroup
 
         for (std::size_t j = 0; j < (std::size_t) steps; ++j)
             for (std::size_t r = 0; r < registers; ++r)
-            {
-                const Words p = phase[r][j] + modulationOffsets (feedback[r] * last[r]);
-                last[r] = applyGains (lanes::toFloats (FmSineTable::valuesAt (p)), envelope[r][j], velocityFactor[r], gain[r]);
-                out[r][j] = last[r];
-            }
+                out[r][j] = step (r, phase[r][j], envelope[r][j]);
 
         for (std::size_t r = 0; r < registers; ++r)
         {
