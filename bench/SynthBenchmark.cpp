@@ -1,5 +1,6 @@
 #include "engine/KelvraAudioProcessor.h"
 #include "engine/ParameterIds.h"
+#include "engine/SynthVoice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,9 +35,32 @@ void configureFullPatch (KelvraAudioProcessor& processor, float feedback)
     setParameter (processor, ParameterIds::reverbMix, 0.0f);
 }
 
-// 16 voices of the full patch, the given feedback, and the effects at the given mixes.
-void runSixteenFullVoices (benchmark::State& state, float feedback, float chorusMix, float reverbMix)
+// The voice's chunk loops of the width given by a benchmark argument (16:
+// AVX-512, 8: AVX2, 1: scalar) for the benchmark's run; an error where the
+// processor lacks them.
+struct ChunkLoopSelection
 {
+    ChunkLoopSelection (benchmark::State& state, std::size_t argument)
+        : selected (MSynthVoice::selectChunkLoopWidth (static_cast<int> (state.range (argument))))
+    {
+        if (! selected)
+            state.SkipWithError ("this processor lacks these chunk loops");
+    }
+
+    ~ChunkLoopSelection() { MSynthVoice::selectChunkLoopWidth (chosen); }
+
+    const int chosen = MSynthVoice::chunkLoopWidth(); // before `selected`: members initialise in order
+    const bool selected;
+};
+
+// 16 voices of the full patch, the given feedback, and the effects at the given
+// mixes, with the chunk loops of the width in the benchmark's argument widthArgument.
+void runSixteenFullVoices (benchmark::State& state, std::size_t widthArgument, float feedback, float chorusMix, float reverbMix)
+{
+    const ChunkLoopSelection chunkLoops (state, widthArgument);
+    if (! chunkLoops.selected)
+        return;
+
     juce::ScopedJuceInitialiser_GUI juce;
     KelvraAudioProcessor processor;
     configureFullPatch (processor, feedback);
@@ -70,18 +94,20 @@ void runSixteenFullVoices (benchmark::State& state, float feedback, float chorus
 
 void BM_SixteenFullVoices (benchmark::State& state)
 {
-    runSixteenFullVoices (state, (float) state.range (0) / 100.0f, 0.0f, 0.0f);
+    runSixteenFullVoices (state, 1, (float) state.range (0) / 100.0f, 0.0f, 0.0f);
 }
-// The argument is operator 6's feedback in percent: 30 is the reference patch.
-BENCHMARK (BM_SixteenFullVoices)->Arg (30)->Arg (0)->Unit (benchmark::kMicrosecond);
+// The first argument is operator 6's feedback in percent (30 is the reference
+// patch), the second the width of the voice's chunk loops.
+BENCHMARK (BM_SixteenFullVoices)->ArgsProduct ({ { 30, 0 }, { 16, 8, 1 } })->Unit (benchmark::kMicrosecond);
 
-// The full chain: the reference patch with chorus mix 1 and reverb wet 1. The
-// effects' cost is this time minus BM_SixteenFullVoices/30.
+// The full chain: the reference patch with chorus mix 1 and reverb wet 1; the
+// argument is the width of the voice's chunk loops. The effects' cost is this
+// time minus BM_SixteenFullVoices/30 at the same width.
 void BM_SixteenFullVoicesWithEffects (benchmark::State& state)
 {
-    runSixteenFullVoices (state, 0.3f, 1.0f, 1.0f);
+    runSixteenFullVoices (state, 0, 0.3f, 1.0f, 1.0f);
 }
-BENCHMARK (BM_SixteenFullVoicesWithEffects)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SixteenFullVoicesWithEffects)->Arg (16)->Arg (8)->Arg (1)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

@@ -1,11 +1,11 @@
 #include "engine/SynthVoice.h"
 
-#include "engine/simd/InstructionSetBuilds.h"
+#include "engine/voice/FmChunkLoops.h"
+#include "engine/voice/FmKernels.h"
+#include "engine/voice/FmSineTable.h"
 
 #include <algorithm>
 #include <cmath>
-
-// The chunk loops' AVX2 build vectorises the table lookups as gathers.
 
 namespace quor
 {
@@ -178,7 +178,9 @@ float MSynthVoice::stepGlide (Glide& glide) noexcept
 // ((wave x envelope) x velocity factor) x gain, and its phase then advances by
 // its drifting, gliding frequency. An operator whose output is 0 throughout
 // the chunk is skipped. Operator 6's feedback is the only serial chain; the
-// voices rendered together run their chains side by side.
+// voices rendered together run their chains side by side. The loops over a
+// chunk's arrays are those of the build chosen when the program loads
+// (quor::fm::FmChunkLoops).
 void MSynthVoice::renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     MSynthVoice* self = this;
@@ -220,17 +222,12 @@ void MSynthVoice::freeIfIdle() noexcept
     sound = nullptr;
 }
 
-KELVRA_AVX2_CLONES void MSynthVoice::advancePhases (size_t k, uint32_t* phaseOut, int numSamples) noexcept
+template <typename Loops>
+void MSynthVoice::advancePhases (size_t k, uint32_t* phaseOut, int numSamples) noexcept
 {
     const auto& op = sound->params.op[k];
     auto& glide = glides[k];
     auto& drift = drifts[k];
-    uint32_t phase = phases[k];
-
-    const auto increment = [&] (float frequency) {
-        const float f = frequency * op.ratio * settings.fineFactor[k] * settings.bend * drift.driftCurrent;
-        return (uint32_t) (int64_t) ((double) f * phaseUnitsPerCycle / settings.rate);
-    };
 
     if (settings.drift <= 0.0f)
     {
@@ -239,17 +236,17 @@ KELVRA_AVX2_CLONES void MSynthVoice::advancePhases (size_t k, uint32_t* phaseOut
 
         if (glide.glideStepsLeft <= 0)
         {
-            const auto step = settings.steadyIncrement[k];
-            for (int i = 0; i < numSamples; ++i)
-            {
-                phaseOut[i] = phase;
-                phase += step;
-            }
-            phases[k] = phase;
+            phases[k] = Loops::runPhases (phases[k], settings.steadyIncrement[k], phaseOut, numSamples);
             return;
         }
     }
 
+    const auto increment = [&] (float frequency) {
+        const float f = frequency * op.ratio * settings.fineFactor[k] * settings.bend * drift.driftCurrent;
+        return (uint32_t) (int64_t) ((double) f * phaseUnitsPerCycle / settings.rate);
+    };
+
+    uint32_t phase = phases[k];
     for (int i = 0; i < numSamples; ++i)
     {
         phaseOut[i] = phase;
@@ -272,7 +269,8 @@ void MSynthVoice::renderNoise (const float* envelope, float velocityFactor, floa
         out[i] = (2.0f * nextRandom() - 1.0f) * envelope[i] * velocityFactor * gain;
 }
 
-KELVRA_AVX2_CLONES bool MSynthVoice::renderOperatorSix (int numSamples, FeedbackLane& lane) noexcept
+template <typename Loops>
+bool MSynthVoice::renderOperatorSix (int numSamples, FeedbackLane& lane) noexcept
 {
     constexpr size_t k = numOperators - 1;
     const auto& op = sound->params.op[k];
@@ -280,7 +278,7 @@ KELVRA_AVX2_CLONES bool MSynthVoice::renderOperatorSix (int numSamples, Feedback
     float* out = chunk.operatorSix;
 
     const bool envelopeSounds = envelopes[k].render (envelope, numSamples);
-    advancePhases (k, chunk.phase, numSamples);
+    advancePhases<Loops> (k, chunk.phase, numSamples);
 
     const float velocityFactor = velocityFactors[k];
     chunk.operatorSixSounds = operatorSounds (k, envelopeSounds);
@@ -299,12 +297,12 @@ KELVRA_AVX2_CLONES bool MSynthVoice::renderOperatorSix (int numSamples, Feedback
 
     if (settings.feedback <= 0.0f)
     {
-        renderShape (op.shape, chunk.phase, nullptr, envelope, velocityFactor, op.gain, out, numSamples);
+        Loops::renderOperator ({ op.shape, chunk.phase, nullptr, envelope, velocityFactor, op.gain, 0.0f, out }, nullptr, numSamples);
         lastOp6Output = out[numSamples - 1];
         return false;
     }
 
-    if (op.shape == 0 && scaleEnvelopeExactly (envelope, numSamples))
+    if (op.shape == 0 && Loops::scaleEnvelopeExactly (envelope, numSamples))
     {
         lane = FeedbackLane { chunk.phase, envelope, velocityFactor, op.gain, settings.feedback, lastOp6Output, out };
         return true;
@@ -316,84 +314,78 @@ KELVRA_AVX2_CLONES bool MSynthVoice::renderOperatorSix (int numSamples, Feedback
     return false;
 }
 
-KELVRA_AVX2_CLONES void MSynthVoice::renderLowerOperators (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+template <typename Loops>
+bool MSynthVoice::renderOperator (size_t k, const bool* sounding, const float* const* outputs, float* out, float* sum, int numSamples) noexcept
 {
-    const auto& params = sound->params;
+    const auto& op = sound->params.op[k];
+    alignas (64) float envelope[chunkSize];
+    alignas (64) uint32_t phase[chunkSize];
+    const bool envelopeSounds = envelopes[k].render (envelope, numSamples);
+    advancePhases<Loops> (k, phase, numSamples);
+    if (! operatorSounds (k, envelopeSounds))
+        return false;
 
-    alignas (16) float outputs[numOperators][chunkSize];
-    alignas (16) float sum[chunkSize] {};
-    alignas (16) float envelope[chunkSize];
-    alignas (16) float modulation[chunkSize];
-    alignas (16) uint32_t phase[chunkSize];
+    if (op.shape == 4)
+    {
+        renderNoise (envelope, velocityFactors[k], op.gain, out, numSamples);
+        if (op.level != 0.0f)
+            Loops::addLevels (out, op.level, sum, numSamples);
+        return true;
+    }
+
+    ModulationSources modulation;
+    for (size_t source = numOperators; source-- > k + 1;)
+    {
+        const float amount = settings.modulation[source][k];
+        if (amount != 0.0f && sounding[source])
+        {
+            modulation.in[modulation.count] = outputs[source];
+            modulation.amount[modulation.count++] = amount;
+        }
+    }
+    Loops::renderOperator ({ op.shape, phase, &modulation, envelope, velocityFactors[k], op.gain, op.level, out }, sum, numSamples);
+    return true;
+}
+
+template <typename Loops>
+void MSynthVoice::renderLowerOperators (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    constexpr size_t six = numOperators - 1;
+    alignas (64) float outputs[six][chunkSize + 16];
+    alignas (64) float sum[chunkSize] {};
+    const float* output[numOperators] {};
     bool sounding[numOperators] {};
 
-    constexpr size_t six = numOperators - 1;
+    output[six] = chunk.operatorSix;
     sounding[six] = chunk.operatorSixSounds;
-    if (sounding[six])
-    {
-        std::copy (chunk.operatorSix, chunk.operatorSix + numSamples, outputs[six]);
-        const float level = params.op[six].level;
-        if (level != 0.0f)
-            for (int i = 0; i < numSamples; ++i)
-                sum[i] += outputs[six][i] * level;
-    }
+    const float levelSix = sound->params.op[six].level;
+    if (sounding[six] && levelSix != 0.0f)
+        Loops::addLevels (chunk.operatorSix, levelSix, sum, numSamples);
 
     for (size_t k = six; k-- > 0;)
     {
-        const auto& op = params.op[k];
-        const bool envelopeSounds = envelopes[k].render (envelope, numSamples);
-        advancePhases (k, phase, numSamples);
-
-        const float velocityFactor = velocityFactors[k];
-        sounding[k] = operatorSounds (k, envelopeSounds);
-        if (! sounding[k])
-            continue;
-
-        float* out = outputs[k];
-        if (op.shape == 4)
-        {
-            renderNoise (envelope, velocityFactor, op.gain, out, numSamples);
-        }
-        else
-        {
-            bool modulated = false;
-            for (size_t source = numOperators; source-- > k + 1;)
-            {
-                const float amount = settings.modulation[source][k];
-                if (amount == 0.0f || ! sounding[source])
-                    continue;
-                const float* in = outputs[source];
-                if (modulated)
-                    for (int i = 0; i < numSamples; ++i)
-                        modulation[i] += amount * in[i];
-                else
-                    for (int i = 0; i < numSamples; ++i)
-                        modulation[i] = amount * in[i];
-                modulated = true;
-            }
-            renderShape (op.shape, phase, modulated ? modulation : nullptr, envelope, velocityFactor, op.gain, out, numSamples);
-        }
-        if (op.level != 0.0f)
-            for (int i = 0; i < numSamples; ++i)
-                sum[i] += out[i] * op.level;
+        output[k] = outputs[k];
+        sounding[k] = renderOperator<Loops> (k, sounding, output, outputs[k], sum, numSamples);
     }
 
-    for (int i = 0; i < numSamples; ++i)
-        sum[i] = settings.outputGain * sum[i];
-
-    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
-    {
-        float* destination = buffer.getWritePointer (channel, startSample);
-        for (int i = 0; i < numSamples; ++i)
-            destination[i] += sum[i];
-    }
+    Loops::addToChannels (sum, settings.outputGain, buffer.getArrayOfWritePointers(), buffer.getNumChannels(), startSample, numSamples);
 }
+
+int MSynthVoice::chunkLoopWidth() noexcept { return quor::fm::chunkLoopWidth(); }
+
+bool MSynthVoice::selectChunkLoopWidth (int width) noexcept { return quor::fm::selectChunkLoopWidth (width); }
 
 void MSynthVoice::renderVoices (MSynthVoice* const* voices, int count, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    withChunkLoops ([&] (auto loops) { renderGroup<decltype (loops)> (voices, count, buffer, startSample, numSamples); });
+}
+
+template <typename Loops>
+void MSynthVoice::renderGroup (MSynthVoice* const* voices, int count, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
     // Larger groups in turn: each voice adds to the buffer in the same order.
     for (; count > maxGroupSize; voices += maxGroupSize, count -= maxGroupSize)
-        renderVoices (voices, maxGroupSize, buffer, startSample, numSamples);
+        renderGroup<Loops> (voices, maxGroupSize, buffer, startSample, numSamples);
 
     std::array<MSynthVoice*, maxGroupSize> active {};
     int numActive = 0;
@@ -416,16 +408,16 @@ void MSynthVoice::renderVoices (MSynthVoice* const* voices, int count, juce::Aud
         for (int v = 0; v < numActive; ++v)
         {
             auto* voice = active[(size_t) v];
-            if (voice->renderOperatorSix (length, lanes[(size_t) numLanes]))
+            if (voice->renderOperatorSix<Loops> (length, lanes[(size_t) numLanes]))
                 laneVoices[(size_t) numLanes++] = voice;
         }
 
-        renderSineFeedback (lanes.data(), numLanes, length);
+        Loops::renderSineFeedback (lanes.data(), numLanes, length);
         for (int l = 0; l < numLanes; ++l)
             laneVoices[(size_t) l]->lastOp6Output = lanes[(size_t) l].last;
 
         for (int v = 0; v < numActive; ++v)
-            active[(size_t) v]->renderLowerOperators (buffer, startSample + offset, length);
+            active[(size_t) v]->renderLowerOperators<Loops> (buffer, startSample + offset, length);
     }
 
     for (int v = 0; v < numActive; ++v)

@@ -2,8 +2,7 @@
 
 #include "engine/Envelope.h"
 #include "engine/SynthSound.h"
-#include "engine/voice/FmKernels.h"
-#include "engine/voice/FmSineTable.h"
+#include "engine/voice/FmChunk.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -98,6 +97,11 @@ public:
 
     static constexpr int chunkSize = quor::fm::chunkSize;
 
+    // The build of the chunk loops that runs, by its width (16: AVX-512, 8:
+    // AVX2, 1: scalar), and its choice among those this processor runs (for tests).
+    static int chunkLoopWidth() noexcept;
+    static bool selectChunkLoopWidth (int width) noexcept;
+
 private:
     // What stays the same for a whole render call.
     struct BlockSettings
@@ -113,23 +117,34 @@ private:
         std::array<std::array<float, numOperators>, numOperators> modulation {};
     };
 
-    // Operator 6 of the current chunk, handed from its own stage to the lower operators.
+    // Operator 6 of the current chunk, handed from its own stage to the lower
+    // operators (whole arrays, as its feedback lane needs).
     struct ChunkState
     {
-        alignas (16) float envelope[chunkSize];
-        alignas (16) float operatorSix[chunkSize];
-        alignas (16) uint32_t phase[chunkSize];
+        alignas (16) float envelope[chunkSize] {};
+        alignas (16) float operatorSix[chunkSize] {};
+        alignas (16) uint32_t phase[chunkSize] {};
         bool operatorSixSounds = false;
     };
 
+    // The loops are the chunk loops of one instruction-set build (quor::fm::FmChunkLoops).
+    template <typename Loops>
+    static void renderGroup (MSynthVoice* const* voices, int count, juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void prepareBlock() noexcept;
     // Envelope, phases and output of operator 6 for the chunk; true when its
     // feedback chain is left to run beside the other voices' into lane.
+    template <typename Loops>
     bool renderOperatorSix (int numSamples, quor::fm::FeedbackLane& lane) noexcept;
+    template <typename Loops>
     void renderLowerOperators (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    // Operator k (below 6) into out, modulated by the higher operators'
+    // outputs that sound, out x level added to sum; false where it is silent.
+    template <typename Loops>
+    bool renderOperator (size_t k, const bool* sounding, const float* const* outputs, float* out, float* sum, int numSamples) noexcept;
     void freeIfIdle() noexcept;
     // Fills phaseOut with operator k's unmodulated phase at each sample and
     // advances its drift, glide and phase over the chunk.
+    template <typename Loops>
     void advancePhases (size_t k, uint32_t* phaseOut, int numSamples) noexcept;
 
     // Whether operator k can contribute anything this chunk: its envelope sounds,

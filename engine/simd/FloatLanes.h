@@ -76,4 +76,17 @@ KELVRA_LANE_INLINE void transpose (FloatBatch<Arch> (&rows)[FloatBatch<Arch>::si
         rows[k] = FloatBatch<Arch>::load_aligned (column);
     }
 }
+// The same for lanes of 32-bit words, by their bits.
+KELVRA_LANE_INLINE void transpose (std::uint32_t (&)[1]) noexcept {}
+
+template <typename Arch, std::size_t width>
+KELVRA_LANE_INLINE void transpose (xsimd::batch<std::uint32_t, Arch> (&rows)[width]) noexcept
+{
+    FloatBatch<Arch> floats[width];
+    for (std::size_t j = 0; j < width; ++j)
+        floats[j] = xsimd::bitwise_cast<FloatBatch<Arch>> (rows[j]);
+    transpose<Arch> (floats);
+    for (std::size_t j = 0; j < width; ++j)
+        rows[j] = xsimd::bitwise_cast<xsimd::batch<std::uint32_t, Arch>> (floats[j]);
+}
 } // namespace quor::lanes

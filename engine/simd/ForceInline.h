@@ -21,8 +21,9 @@
 // set's flags): everything it calls is made part of it, so that no inline
 // function it uses is left out of line compiled for that set, where the linker
 // could pick it for callers in the other builds.
+// Elsewhere (MSVC) the helpers' own forced inlining has to do it.
 #if defined(__GNUC__)
  #define KELVRA_BUILD_ENTRY __attribute__ ((flatten))
 #else
- #define KELVRA_BUILD_ENTRY __attribute__ ((flatten))
+ #define KELVRA_BUILD_ENTRY
 #endif

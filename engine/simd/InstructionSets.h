@@ -45,17 +45,24 @@ inline BlockLoopChoice blockLoopChoice() noexcept
     return BlockLoopChoice { runsBlockWidth, { blockWidth<Avx512>, blockWidth<Avx2>, blockWidth<Scalar> } };
 }
 
-// Entry<Arch>::run (arguments...) in the build of a width: a wide build's,
-// or the scalar build's for any other width.
-template <template <typename> class Entry, typename... Arguments>
-KELVRA_FORCE_INLINE void runBuild (int width, Arguments&&... arguments) noexcept
+// function (Arch {}) with the architecture of the build of a width: a wide
+// build's, or the scalar build's for any other width.
+template <typename Function>
+KELVRA_FORCE_INLINE void withBuild (int width, Function&& function) noexcept
 {
 #if KELVRA_INSTRUCTION_SET_BUILDS
     if (width == blockWidth<Avx512>)
-        return Entry<Avx512>::run (arguments...);
+        return function (Avx512 {});
     if (width == blockWidth<Avx2>)
-        return Entry<Avx2>::run (arguments...);
+        return function (Avx2 {});
 #endif
-    Entry<Scalar>::run (arguments...);
+    function (Scalar {});
+}
+
+// Entry<Arch>::run (arguments...) in the build of a width.
+template <template <typename> class Entry, typename... Arguments>
+KELVRA_FORCE_INLINE void runBuild (int width, Arguments&&... arguments) noexcept
+{
+    withBuild (width, [&] (auto arch) KELVRA_FORCE_INLINE_LAMBDA { Entry<decltype (arch)>::run (arguments...); });
 }
 } // namespace quor::simd

@@ -182,6 +182,46 @@ KELVRA_LANE_INLINE bool allTrue (const xsimd::batch_bool<T, Arch>& mask) noexcep
     return xsimd::all (mask);
 }
 
+// The float, 32-bit word and int lanes of one build.
+template <typename Arch>
+struct BuildLanes
+{
+    using Floats = LanesOf<float, Arch>;
+    using Words = LanesOf<std::uint32_t, Arch>;
+    using Ints = LanesOf<std::int32_t, Arch>;
+    static constexpr int width = widthOf<Floats>;
+};
+
+// The same bits as the other integer type.
+KELVRA_LANE_INLINE std::int32_t toInts (std::uint32_t x) noexcept { return static_cast<std::int32_t> (x); }
+KELVRA_LANE_INLINE std::uint32_t toWords (std::int32_t x) noexcept { return static_cast<std::uint32_t> (x); }
+
+template <typename Arch>
+KELVRA_LANE_INLINE xsimd::batch<std::int32_t, Arch> toInts (const xsimd::batch<std::uint32_t, Arch>& x) noexcept
+{
+    return xsimd::bitwise_cast<xsimd::batch<std::int32_t, Arch>> (x);
+}
+
+template <typename Arch>
+KELVRA_LANE_INLINE xsimd::batch<std::uint32_t, Arch> toWords (const xsimd::batch<std::int32_t, Arch>& x) noexcept
+{
+    return xsimd::bitwise_cast<xsimd::batch<std::uint32_t, Arch>> (x);
+}
+
+// 0, 1, 2, ... across the lanes.
+template <typename Words>
+KELVRA_LANE_INLINE Words laneNumbers() noexcept
+{
+    if constexpr (isScalar<Words>)
+        return 0;
+    else
+    {
+        static constexpr std::uint32_t numbers[] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+        static_assert (sizeof (numbers) / sizeof (numbers[0]) >= Words::size);
+        return Words::load_unaligned (numbers);
+    }
+}
+
 // Lane values set one at a time, then taken as a register, or a register's
 // lanes read one at a time.
 template <typename V, typename T = float>

@@ -1,56 +1,93 @@
 #pragma once
 
 #include "engine/simd/ForceInline.h"
+#include "engine/simd/Lanes.h"
 #include "engine/voice/FmSineTable.h"
 
-#include <cmath>
 #include <cstdint>
 
 // The operators' wave shapes over a 32-bit phase whose low 24 bits are the
-// position in the cycle, and the phase offset of a modulation input.
+// position in the cycle, and the phase offset of a modulation input, in each
+// lane of a uint32_t / float or of a register of them.
 namespace quor::fm
 {
 inline constexpr float phaseUnitsPerModulation = 41943040.0f; // 2.5 cycles of 2^24
 inline constexpr double phaseUnitsPerCycle = 16777216.0;
 
 // The phase offset of a modulation input: its integer part, modulo 2^32.
-inline uint32_t modulationOffset (float modulation) noexcept
+KELVRA_FORCE_INLINE uint32_t modulationOffset (float modulation) noexcept
 {
     return (uint32_t) (int64_t) (modulation * phaseUnitsPerModulation);
 }
 
-inline float cyclePosition (uint32_t phase) noexcept
+// The same in each lane. Offsets within +-2^31 convert in 32 bits (in
+// registers); a register with any other takes the 64-bit way lane by lane.
+template <typename Floats>
+KELVRA_FORCE_INLINE auto modulationOffsets (const Floats& modulation) noexcept
 {
-    return (float) (phase & 0xFFFFFF) * (1.0f / 16777216.0f);
+    using namespace lanes;
+    if constexpr (isScalar<Floats>)
+        return modulationOffset (modulation);
+    else
+    {
+        using Words = xsimd::batch<uint32_t, typename Floats::arch_type>;
+        const Floats scaled = modulation * phaseUnitsPerModulation;
+        if (allTrue (absolute (scaled) < 2147483520.0f))
+            return toWords (truncate (scaled));
+        alignas (64) float in[Floats::size];
+        alignas (64) uint32_t offsets[Floats::size];
+        modulation.store_aligned (in);
+        for (std::size_t l = 0; l < Floats::size; ++l)
+            offsets[l] = modulationOffset (in[l]);
+        return Words::load_aligned (offsets);
+    }
+}
+
+template <typename Words>
+KELVRA_FORCE_INLINE auto cyclePosition (const Words& phase) noexcept
+{
+    return lanes::toFloat (lanes::toInts (phase & 0xFFFFFFu)) * (1.0f / 16777216.0f);
 }
 
 struct SineWave
 {
-    float operator() (uint32_t phase) const noexcept { return FmSineTable::lookup (phase); }
+    template <typename Words>
+    KELVRA_FORCE_INLINE auto operator() (const Words& phase) const noexcept
+    {
+        return lanes::toFloat (FmSineTable::valuesAt (phase)) * (1.0f / 16777216.0f);
+    }
 };
 
 struct TriangleWave
 {
-    float operator() (uint32_t phase) const noexcept
+    template <typename Words>
+    KELVRA_FORCE_INLINE auto operator() (const Words& phase) const noexcept
     {
-        float y = cyclePosition (phase) + 0.25f;
-        y = y >= 1.0f ? y - 1.0f : y;
-        return 1.0f - 4.0f * std::abs (y - 0.5f);
+        auto y = cyclePosition (phase) + 0.25f;
+        y = lanes::select (y >= 1.0f, y - 1.0f, y);
+        return 1.0f - 4.0f * lanes::absolute (y - 0.5f);
     }
 };
 
 struct SawWave
 {
-    float operator() (uint32_t phase) const noexcept
+    template <typename Words>
+    KELVRA_FORCE_INLINE auto operator() (const Words& phase) const noexcept
     {
-        const float x = cyclePosition (phase);
-        return x < 0.5f ? 2.0f * x : 2.0f * x - 2.0f;
+        const auto x = cyclePosition (phase);
+        return lanes::select (x < 0.5f, 2.0f * x, 2.0f * x - 2.0f);
     }
 };
 
 struct SquareWave
 {
-    float operator() (uint32_t phase) const noexcept { return cyclePosition (phase) < 0.5f ? 1.0f : -1.0f; }
+    template <typename Words>
+    KELVRA_FORCE_INLINE auto operator() (const Words& phase) const noexcept
+    {
+        const auto x = cyclePosition (phase);
+        using Floats = decltype (x);
+        return lanes::select (x < 0.5f, Floats (1.0f), Floats (-1.0f));
+    }
 };
 
 // Calls function with the wave of a shape index (0 sine, 1 triangle, 2 saw,

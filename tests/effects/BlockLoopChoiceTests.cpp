@@ -1,5 +1,6 @@
 #include "engine/simd/BlockLoopChoice.h"
 #include "tests/effects/BlockLoopWidths.h"
+#include "tests/engine/ChunkLoopWidths.h"
 
 #include <gtest/gtest.h>
 
@@ -36,16 +37,16 @@ TEST (BlockLoopChoice, FallsBackToTheLastWidthGivenWhenNoneRuns)
     EXPECT_EQ (choice.width(), 1);
 }
 
-// The delay lines' and the reverb's choices on this processor.
+// The delay lines', the reverb's and the voice's choices on this processor.
 template <typename Loops>
-class BlockLoopsOfTheEffects : public testing::Test
+class KernelBuilds : public testing::Test
 {
 };
 
-using EffectLoops = testing::Types<BbdLine, quor::FdnReverb>;
-TYPED_TEST_SUITE (BlockLoopsOfTheEffects, EffectLoops);
+using EngineKernels = testing::Types<BbdLine, quor::FdnReverb, MSynthVoice>;
+TYPED_TEST_SUITE (KernelBuilds, EngineKernels);
 
-TYPED_TEST (BlockLoopsOfTheEffects, AreSelectableOnlyWhereTheProcessorRunsThem)
+TYPED_TEST (KernelBuilds, AreSelectableOnlyWhereTheProcessorRunsThem)
 {
     using Loops = BlockLoops<TypeParam>;
     const int chosen = Loops::chosen();

@@ -1,3 +1,4 @@
+#include "engine/voice/FmSineTable.h"
 #include "tests/engine/FmReference.h"
 
 #include <gtest/gtest.h>
