@@ -166,18 +166,32 @@ void FdnReverb::updateParameters()
     outputGain.setTargetValue (decibelsToGain (current.outputGainDb));
     dryRamp.setTargetValue (current.dryLevel);
 
+    setTapGains();
+    setLossFilterTargets (fs);
+    setAllpassSettings (fs);
+    setOutputSectionAndPreDelay (fs);
+
+    dirty.store (false);
+}
+
+void FdnReverb::setTapGains() noexcept
+{
     const float tap = current.wetLevel / static_cast<float> (numLines);
     const float halfPi = juce::MathConstants<float>::halfPi;
     const float angleEven = (0.5f - 0.5f * current.width) * halfPi;
     const float angleOdd = (0.5f + 0.5f * current.width) * halfPi;
-    const float k = 0.845f * current.diffuserModulation;
-
     for (size_t i = 0; i < lineCount; ++i)
     {
         const float angle = i % 2 == 0 ? angleEven : angleOdd;
         tapGains[i][0] = tap * std::cos (angle);
         tapGains[i][1] = tap * std::sin (angle);
+    }
+}
 
+void FdnReverb::setLossFilterTargets (float fs) noexcept
+{
+    for (size_t i = 0; i < lineCount; ++i)
+    {
         const float e = -3.0f * static_cast<float> (lineDelays[i]) / fs;
         // A decay time of zero or below recirculates nothing.
         const float gain = current.decayTime > 0.0f ? std::pow (10.0f, e / current.decayTime) : 0.0f;
@@ -189,7 +203,14 @@ void FdnReverb::updateParameters()
         }
         const float q = juce::jlimit (0.0f, 0.99f, (1.0f - highGain) / (1.0f + highGain));
         lossFilters.setTargets (i, (1.0f - q) * gain, 0.0f, -q);
+    }
+}
 
+void FdnReverb::setAllpassSettings (float fs) noexcept
+{
+    const float k = 0.845f * current.diffuserModulation;
+    for (size_t i = 0; i < lineCount; ++i)
+    {
         lineAllpasses.feedback[i] = 0.6f;
         lineAllpasses.delay[i] = (2.0f + 5.0f * static_cast<float> (i) / 11.0f) * fs / 1000.0f;
         lineAllpasses.lfoRate[i] = 0.75f + 0.5f * k;
@@ -206,7 +227,10 @@ void FdnReverb::updateParameters()
         inputDiffusers.lfoRate[i] = inputDiffuserRatesHz[i];
         inputDiffusers.depth[i] = 0.5f * fs / 1000.0f;
     }
+}
 
+void FdnReverb::setOutputSectionAndPreDelay (float fs) noexcept
+{
     const float g = std::tan (juce::MathConstants<float>::pi * clampCutoff (current.highCutHz) / fs);
     const float kOut = -(1.0f - g) / (g + 1.0f);
     outputSection.setTargets (0, 1.0f / (kOut + 1.0f), kOut / (kOut + 1.0f), 0.0f);
@@ -215,10 +239,7 @@ void FdnReverb::updateParameters()
     preDelaySamples = n <= 0 || current.preDelayMs == 0.0f ? 0 : n - 1;
     // Never longer than the buffer holds.
     preDelaySamples = std::min (preDelaySamples, std::max (0, static_cast<int> (preDelay.size()) - 1));
-
-    dirty.store (false);
 }
-
 
 int FdnReverb::chunkLengthLimit() const noexcept
 {

@@ -160,6 +160,11 @@ private:
     friend struct FdnReverbBySample;
     template <typename Arch>
     friend struct FdnReverbBlockLoops;
+    // The parts of updateParameters, from `current`.
+    void setTapGains() noexcept;
+    void setLossFilterTargets (float fs) noexcept;
+    void setAllpassSettings (float fs) noexcept;
+    void setOutputSectionAndPreDelay (float fs) noexcept;
     int chunkLengthLimit() const noexcept;
     float outputChain (float tapSum) noexcept;
     template <typename V>
