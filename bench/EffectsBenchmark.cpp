@@ -2,6 +2,7 @@
 #include "engine/effects/FaustChorus.h"
 #include "engine/effects/FdnReverb.h"
 #include "engine/effects/FixedReverbSettings.h"
+#include "bench/KernelBuildSelection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,28 +24,14 @@ std::vector<float> noiseBlock()
     return block;
 }
 
-// The delay lines' kernel in the build of the width in the last argument (16:
-// AVX-512, 8: AVX2, 1: scalar) for one benchmark, then the processor's choice
-// again.
-struct BlockLoopSelection
-{
-    BlockLoopSelection (benchmark::State& state, std::size_t argument) : selected (BbdLine::selectBlockLoopWidth (static_cast<int> (state.range (argument))))
-    {
-        if (! selected)
-            state.SkipWithError ("this processor lacks this build");
-    }
-
-    ~BlockLoopSelection() { BbdLine::selectBlockLoopWidth (chosen); }
-
-    const int chosen = BbdLine::blockLoopWidth();  // before `selected`: members initialise in order
-    const bool selected;
-};
+// The delay lines' kernel (and the chorus's controls with it) of the width in an argument.
+using ChorusBuild = KernelBuildSelection<&BbdLine::blockLoopWidth, &BbdLine::selectBlockLoopWidth>;
 
 // The chorus alone on one block, at each of its three types, with each width
 // of the delay lines' kernel.
 void BM_ChorusBlock (benchmark::State& state)
 {
-    const BlockLoopSelection blockLoops (state, 1);
+    const ChorusBuild blockLoops (state, 1);
     if (! blockLoops.selected)
         return;
 
@@ -78,7 +65,7 @@ BENCHMARK (BM_ChorusBlock)->ArgsProduct ({ { 0, 1, 2 }, { 16, 8, 1 } })->Unit (b
 // The first block after a clear, when the delays glide up from zero.
 void BM_ChorusFirstBlockAfterClear (benchmark::State& state)
 {
-    const BlockLoopSelection blockLoops (state, 0);
+    const ChorusBuild blockLoops (state, 0);
     if (! blockLoops.selected)
         return;
     auto chorus = createFaustChorus();
@@ -109,19 +96,15 @@ void BM_ReverbBlock (benchmark::State& state)
     const auto source = noiseBlock();
     std::vector<float> out (blockSize);
     const juce::ScopedNoDenormals noDenormals;  // as in the processor
-    const int chosen = quor::FdnReverb::blockLaneWidth();
-    if (! quor::FdnReverb::selectBlockLaneWidth (static_cast<int> (state.range (0))))
-    {
-        state.SkipWithError ("this processor lacks these lanes");
+    const KernelBuildSelection<&quor::FdnReverb::blockLaneWidth, &quor::FdnReverb::selectBlockLaneWidth> build (state, 0);
+    if (! build.selected)
         return;
-    }
     for (auto _ : state)
     {
         reverb.processBlock (source.data(), out.data(), blockSize);
         benchmark::DoNotOptimize (out.data());
         benchmark::ClobberMemory();
     }
-    quor::FdnReverb::selectBlockLaneWidth (chosen);
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
 // processBlock in lanes of 16 (AVX-512), 8 (AVX2) or 1 (scalar).

@@ -1,6 +1,7 @@
 #include "engine/KelvraAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "engine/SynthVoice.h"
+#include "bench/KernelBuildSelection.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,29 +36,11 @@ void configureFullPatch (KelvraAudioProcessor& processor, float feedback)
     setParameter (processor, ParameterIds::reverbMix, 0.0f);
 }
 
-// The voice's chunk loops of the width given by a benchmark argument (16:
-// AVX-512, 8: AVX2, 1: scalar) for the benchmark's run; an error where the
-// processor lacks them.
-struct ChunkLoopSelection
-{
-    ChunkLoopSelection (benchmark::State& state, std::size_t argument)
-        : selected (MSynthVoice::selectChunkLoopWidth (static_cast<int> (state.range (argument))))
-    {
-        if (! selected)
-            state.SkipWithError ("this processor lacks these chunk loops");
-    }
-
-    ~ChunkLoopSelection() { MSynthVoice::selectChunkLoopWidth (chosen); }
-
-    const int chosen = MSynthVoice::chunkLoopWidth(); // before `selected`: members initialise in order
-    const bool selected;
-};
-
 // 16 voices of the full patch, the given feedback, and the effects at the given
 // mixes, with the chunk loops of the width in the benchmark's argument widthArgument.
 void runSixteenFullVoices (benchmark::State& state, std::size_t widthArgument, float feedback, float chorusMix, float reverbMix)
 {
-    const ChunkLoopSelection chunkLoops (state, widthArgument);
+    const KernelBuildSelection<&MSynthVoice::chunkLoopWidth, &MSynthVoice::selectChunkLoopWidth> chunkLoops (state, widthArgument);
     if (! chunkLoops.selected)
         return;
 
