@@ -351,7 +351,7 @@ template <typename Loops>
 void MSynthVoice::renderLowerOperators (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
     constexpr size_t six = numOperators - 1;
-    alignas (64) float outputs[six][chunkSize + 16];
+    alignas (64) float outputs[six][chunkSize];
     alignas (64) float sum[chunkSize] {};
     const float* output[numOperators] {};
     bool sounding[numOperators] {};

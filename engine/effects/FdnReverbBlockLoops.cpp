@@ -25,14 +25,6 @@ namespace
 template <typename V>
 constexpr int runsIn (int count) noexcept { return (count + lanes::widthOf<V> - 1) / lanes::widthOf<V>; }
 
-template <typename V>
-KELVRA_LANE_INLINE lanes::IntOf<V> laneNumbers() noexcept
-{
-    static constexpr std::int32_t numbers[] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
-    static_assert (std::size (numbers) >= static_cast<size_t> (lanes::widthOf<V>));
-    return lanes::loadInts<V> (numbers);
-}
-
 // cubicReads one lane wide: the position arithmetic and the interpolation
 // each run over the whole chunk, which the compiler takes into vector
 // registers; only the loads go sample by sample.
@@ -72,7 +64,7 @@ KELVRA_LANE_INLINE void cubicReads (const float* data, int size, const float* po
         return cubicReadsOneLane (data, size, positions, out, count);
 
     const V sizes = lanes::splat<V> (static_cast<float> (size));
-    const auto steps = laneNumbers<V>();
+    const auto steps = lanes::laneNumbers<lanes::IntOf<V>>();
     for (int run = 0; run < runsIn<V> (count); ++run)
     {
         const int n = run * width;
@@ -110,13 +102,13 @@ KELVRA_LANE_INLINE void cubicReads (const float* data, int size, const float* po
     }
 }
 
-// Writes `count` values into a ring from `start` on; returns the next position.
 inline void copyFloats (float* destination, const float* source, int count) noexcept
 {
     for (int n = 0; n < count; ++n)
         destination[n] = source[n];
 }
 
+// Writes `count` values into a ring from `start` on; returns the next position.
 inline int writeRun (std::vector<float>& ring, int start, const float* values, int count) noexcept
 {
     const int size = static_cast<int> (ring.size());

@@ -2,7 +2,8 @@
 
 #include "engine/simd/Lanes.h"
 
-// Transposes of float lanes, by the shuffles of each instruction set.
+// Transposes of float (and 32-bit word) lanes, by the shuffles of each
+// instruction set.
 namespace quor::lanes
 {
 // One lane: nothing to turn over.
@@ -76,6 +77,7 @@ KELVRA_LANE_INLINE void transpose (FloatBatch<Arch> (&rows)[FloatBatch<Arch>::si
         rows[k] = FloatBatch<Arch>::load_aligned (column);
     }
 }
+
 // The same for lanes of 32-bit words, by their bits.
 KELVRA_LANE_INLINE void transpose (std::uint32_t (&)[1]) noexcept {}
 

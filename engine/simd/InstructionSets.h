@@ -28,7 +28,7 @@ bool runs<Avx512>() noexcept;
 template <>
 bool runs<Avx2>() noexcept;
 
-// The widths of the effects' kernels, in one unit: floats to a register of
+// The widths of the kernels' builds, in one unit: floats to a register of
 // the build's instruction set (16: AVX-512, 8: AVX2, 1: the scalar build).
 template <typename Arch>
 constexpr int blockWidth = lanesOf<Arch, float>;

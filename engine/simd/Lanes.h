@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <type_traits>
 
-// The lane interface the effects' kernels are written against, for floats,
+// The lane interface the engine's kernels are written against, for floats,
 // doubles and ints: an xsimd batch in the wide builds, or the plain value in
 // the scalar build, where the kernels run one lane wide. Every lane operation
 // is the IEEE operation of the scalar code, without fused multiply-adds or
@@ -94,12 +94,6 @@ KELVRA_LANE_INLINE V load (const T* p) noexcept
         return *p;
     else
         return V::load_unaligned (p);
-}
-
-template <typename V>
-KELVRA_LANE_INLINE IntOf<V> loadInts (const std::int32_t* p) noexcept
-{
-    return load<IntOf<V>> (p);
 }
 
 template <typename T>
@@ -208,17 +202,18 @@ KELVRA_LANE_INLINE xsimd::batch<std::uint32_t, Arch> toWords (const xsimd::batch
     return xsimd::bitwise_cast<xsimd::batch<std::uint32_t, Arch>> (x);
 }
 
-// 0, 1, 2, ... across the lanes.
-template <typename Words>
-KELVRA_LANE_INLINE Words laneNumbers() noexcept
+// 0, 1, 2, ... across lanes of integers (32-bit words or ints).
+template <typename Integers>
+KELVRA_LANE_INLINE Integers laneNumbers() noexcept
 {
-    if constexpr (isScalar<Words>)
+    if constexpr (isScalar<Integers>)
         return 0;
     else
     {
-        static constexpr std::uint32_t numbers[] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
-        static_assert (sizeof (numbers) / sizeof (numbers[0]) >= Words::size);
-        return Words::load_unaligned (numbers);
+        using T = typename Integers::value_type;
+        static constexpr T numbers[] { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
+        static_assert (sizeof (numbers) / sizeof (numbers[0]) >= Integers::size);
+        return Integers::load_unaligned (numbers);
     }
 }
 

@@ -78,7 +78,7 @@ KELVRA_FORCE_INLINE void modulatePhases (const std::array<const float*, numSourc
         using Floats = typename decltype (types)::Floats;
         const Floats offset = modulationAt<Floats> (in, amount, i) * phaseUnitsPerModulation;
         lanes::store (scaled + i, offset);
-        outOfRange |= lanes::allTrue (lanes::absolute (offset) < 2147483520.0f) ? 0 : 1;
+        outOfRange |= lanes::allTrue (lanes::absolute (offset) < largestOffsetIn32Bits) ? 0 : 1;
     });
 
     if (outOfRange == 0)
@@ -90,7 +90,7 @@ KELVRA_FORCE_INLINE void modulatePhases (const std::array<const float*, numSourc
         });
     else
         for (int i = 0; i < numSamples; ++i)
-            out[i] = phases[i] + (uint32_t) (int64_t) scaled[i];
+            out[i] = phases[i] + wrappedOffset (scaled[i]);
 }
 
 // sum += out x level.

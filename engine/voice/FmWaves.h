@@ -14,10 +14,20 @@ namespace quor::fm
 inline constexpr float phaseUnitsPerModulation = 41943040.0f; // 2.5 cycles of 2^24
 inline constexpr double phaseUnitsPerCycle = 16777216.0;
 
-// The phase offset of a modulation input: its integer part, modulo 2^32.
+// Offsets in phase units below this in magnitude (the largest float below
+// 2^31) convert to 32-bit integers, in registers too.
+inline constexpr float largestOffsetIn32Bits = 2147483520.0f;
+
+// An offset in phase units: its integer part, modulo 2^32.
+KELVRA_FORCE_INLINE uint32_t wrappedOffset (float scaled) noexcept
+{
+    return (uint32_t) (int64_t) scaled;
+}
+
+// The phase offset of a modulation input.
 KELVRA_FORCE_INLINE uint32_t modulationOffset (float modulation) noexcept
 {
-    return (uint32_t) (int64_t) (modulation * phaseUnitsPerModulation);
+    return wrappedOffset (modulation * phaseUnitsPerModulation);
 }
 
 // The same in each lane. Offsets within +-2^31 convert in 32 bits (in
@@ -32,13 +42,13 @@ KELVRA_FORCE_INLINE auto modulationOffsets (const Floats& modulation) noexcept
     {
         using Words = xsimd::batch<uint32_t, typename Floats::arch_type>;
         const Floats scaled = modulation * phaseUnitsPerModulation;
-        if (allTrue (absolute (scaled) < 2147483520.0f))
+        if (allTrue (absolute (scaled) < largestOffsetIn32Bits))
             return toWords (truncate (scaled));
         alignas (64) float in[Floats::size];
         alignas (64) uint32_t offsets[Floats::size];
-        modulation.store_aligned (in);
+        scaled.store_aligned (in);
         for (std::size_t l = 0; l < Floats::size; ++l)
-            offsets[l] = modulationOffset (in[l]);
+            offsets[l] = wrappedOffset (in[l]);
         return Words::load_aligned (offsets);
     }
 }
