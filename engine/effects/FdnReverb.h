@@ -25,8 +25,6 @@ KELVRA_LANE_INLINE T fastSineOf (T x) noexcept
     return 0.225f * (p * lanes::absolute (p) - p) + p;
 }
 
-inline float fastSine (float x) noexcept { return fastSineOf (x); }
-
 // Twelve-line feedback delay network: prime line lengths, modulated reads,
 // Householder feedback, per-line loss filters and all-passes, four input
 // diffusers, pre-delay and output filters. Mono in, wet out.

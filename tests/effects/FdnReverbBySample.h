@@ -71,7 +71,7 @@ struct FdnReverbBySample
     {
         for (size_t i = 0; i < lineCount; ++i)
         {
-            const float mod = (0.75f * fastSine (r.lfoPhase1[i]) + 0.25f * fastSine (r.lfoPhase2[i])) * r.current.modDepth;
+            const float mod = (0.75f * fastSineOf (r.lfoPhase1[i]) + 0.25f * fastSineOf (r.lfoPhase2[i])) * r.current.modDepth;
             r.lfoPhase1[i] = wrapPhase (r.lfoPhase1[i] + r.lfoIncrement1[i]);
             r.lfoPhase2[i] = wrapPhase (r.lfoPhase2[i] + r.lfoIncrement2[i]);
             positions[i] = static_cast<float> (r.lineWriteIndex[i]) - (static_cast<float> (r.lineDelays[i]) + mod);

@@ -272,7 +272,7 @@ TEST (FdnReverb, LevelFallsSixtyDecibelsInTheDecayTime)
 TEST (FdnReverb, FastSineFollowsTheSine)
 {
     for (float x = -2.0f; x <= 2.0f; x += 0.01f)
-        EXPECT_NEAR (quor::fastSine (x), std::sin (2.0 * juce::MathConstants<double>::pi * x), 0.0011) << x;
+        EXPECT_NEAR (quor::fastSineOf (x), std::sin (2.0 * juce::MathConstants<double>::pi * x), 0.0011) << x;
 }
 
 // One swept all-pass, computed here from its defining recurrence in double precision:
