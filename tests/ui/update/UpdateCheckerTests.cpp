@@ -54,7 +54,7 @@ TEST_F (UpdateCheckerTest, StaysHiddenWhileTheServerHangsAndStopsAtOnce)
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     checker.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, LocalUpdateServer::millisecondsToEndACancelledRequest());
 }
 
 TEST_F (UpdateCheckerTest, WithoutTheCheckItAsksNothingAndStaysHidden)
