@@ -50,8 +50,9 @@ struct FieldPairs
 
 // With AVX-512 and with AVX2 as pairs of fields loaded lane by lane and then
 // split: xsimd 8.1's batch::gather of integers goes lane by lane, and the
-// gather instructions measured slower on the voice's chunks (AVX-512's two
-// 16-wide gathers cost about twice the sixteen loads and two permutes).
+// gather instructions are slower on the voice's chunks (AVX2's as measured;
+// AVX-512's two 16-wide gathers take about 33 cycles on Zen 5, the
+// sixteen loads and two permutes about 16).
 template <typename Record, typename Arch>
 KELVRA_LANE_INLINE void gatherFields (const Record* records, const xsimd::batch<std::uint32_t, Arch>& index, Field<Record> firstField,
                                        Field<Record> secondField, xsimd::batch<std::int32_t, Arch>& first,
