@@ -90,6 +90,26 @@ TEST_F (CustomLAFKnob, InvalidStripDrawsNothing)
     EXPECT_TRUE (UiTest::inkBounds (drawKnob (look, slider, 0.5f, { 0, 0, 32, 32 }, 32, 32)).isEmpty());
 }
 
+// Frames are as high as the strip is wide: a strip wider than it is tall holds
+// none and is drawn as an invalid one; a single square frame is drawn whole.
+TEST_F (CustomLAFKnob, AStripOfLessThanOneFrameDrawsNothing)
+{
+    const struct { int width, height; bool drawn; } cases[] {
+        { 32, 16, false }, { 16, 15, false }, { 16, 1, false }, { 16, 16, true }, { 16, 31, true },
+    };
+    for (const auto& c : cases)
+    {
+        look.knobImage = juce::Image (juce::Image::ARGB, c.width, c.height, true);
+        juce::Graphics (look.knobImage).fillAll (juce::Colours::lime);
+        const auto image = drawKnob (look, slider, 1.0f, { 0, 0, 32, 32 }, 32, 32);
+        EXPECT_EQ (UiTest::inkBounds (image).isEmpty(), ! c.drawn) << c.width << " x " << c.height;
+        if (c.drawn)
+        {
+            EXPECT_EQ (image.getPixelAt (16, 16), juce::Colours::lime) << c.width << " x " << c.height;
+        }
+    }
+}
+
 TEST (CustomLAFSlider, ThumbRadiusFollowsTheStyle)
 {
     CustomLAF look;

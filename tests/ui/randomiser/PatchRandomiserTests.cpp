@@ -137,15 +137,17 @@ TEST (PatchRandomiser, AReverbThatIsOffHasTheSizeOfTwoSeconds)
     }
 }
 
-TEST (PatchRandomiser, HostSeesEveryWriteAndTheFlagRisesOnlyAfterTheLast)
+TEST (PatchRandomiser, HostSeesEveryWriteAndTheFlagIsUpBeforeTheFirst)
 {
     KelvraAudioProcessor processor;
+    processor.stateReplaced = false;
     HostView host (processor);
     ScriptedDraws draws (pluckScript());
 
     PatchRandomiser::randomisePatch (processor, draws);
 
-    EXPECT_FALSE (host.flagUpDuringWrites);
+    EXPECT_GT (host.changes, 0);
+    EXPECT_EQ (host.writesWithFlagDown, 0);
     EXPECT_TRUE (processor.stateReplaced.load());
     // Everything cleared or drawn reaches the host: the 15 routes, four fields of
     // each operator, the feedback and the eight globals at least.
