@@ -51,6 +51,23 @@ void setUpAnEarlierSound (KelvraAudioProcessor& processor)
     setPlain (processor, feedback, 0.9f);
 }
 
+// Randomises with a script that has to be used up to the last draw.
+PatchRandomiser::Outcome randomiseWith (KelvraAudioProcessor& processor, Script script)
+{
+    ScriptedDraws draws (std::move (script));
+    const auto outcome = PatchRandomiser::randomisePatch (processor, draws);
+    EXPECT_EQ (draws.remaining(), 0u) << "draws left over";
+    return outcome;
+}
+
+// A processor with an earlier sound that the randomiser has to overwrite or clear.
+class ScriptedPatch : public ::testing::Test
+{
+protected:
+    ScriptedPatch() { setUpAnEarlierSound (processor); }
+    KelvraAudioProcessor processor;
+};
+
 // Swells: carriers 2 and 1, modulator 3 on carrier 1. Carriers draw their ratio
 // twice, the second time from the carrier table; shapes past 84 are a triangle or
 // a saw.
@@ -84,15 +101,9 @@ Script swellScript()
     };
 }
 
-TEST (PatchClasses, SwellRatiosFromTheCarrierTableAndItsOwnEnvelopes)
+TEST_F (ScriptedPatch, SwellRatiosFromTheCarrierTableAndItsOwnEnvelopes)
 {
-    KelvraAudioProcessor processor;
-    setUpAnEarlierSound (processor);
-    ScriptedDraws draws (swellScript());
-
-    const auto outcome = PatchRandomiser::randomisePatch (processor, draws);
-
-    EXPECT_EQ (draws.remaining(), 0u);
+    const auto outcome = randomiseWith (processor, swellScript());
     EXPECT_EQ (outcome.patchClass, PatchClass::swell);
     EXPECT_EQ (outcome.carriers, std::vector<int> ({ 2, 1 }));
     EXPECT_EQ (outcome.usedOperators, std::vector<int> ({ 2, 1, 3 }));
@@ -137,15 +148,9 @@ Script keysScript()
     };
 }
 
-TEST (PatchClasses, KeysEnvelopesAndTheModulatorOfOperatorSixMovedDown)
+TEST_F (ScriptedPatch, KeysEnvelopesAndTheModulatorOfOperatorSixMovedDown)
 {
-    KelvraAudioProcessor processor;
-    setUpAnEarlierSound (processor);
-    ScriptedDraws draws (keysScript());
-
-    const auto outcome = PatchRandomiser::randomisePatch (processor, draws);
-
-    EXPECT_EQ (draws.remaining(), 0u);
+    const auto outcome = randomiseWith (processor, keysScript());
     EXPECT_EQ (outcome.patchClass, PatchClass::keys);
     EXPECT_EQ (outcome.usedOperators, std::vector<int> ({ 1, 6 }));
     expectValues (processor, {
@@ -192,17 +197,11 @@ Script leadScript()
     };
 }
 
-TEST (PatchClasses, MonoLeadWithGlideAndAllSixOperatorsKeepsItsFeedback)
+TEST_F (ScriptedPatch, MonoLeadWithGlideAndAllSixOperatorsKeepsItsFeedback)
 {
-    KelvraAudioProcessor processor;
-    setUpAnEarlierSound (processor);
     setPlain (processor, mode, 0.0f);
     setPlain (processor, glide, 0.0f);
-    ScriptedDraws draws (leadScript());
-
-    const auto outcome = PatchRandomiser::randomisePatch (processor, draws);
-
-    EXPECT_EQ (draws.remaining(), 0u);
+    const auto outcome = randomiseWith (processor, leadScript());
     EXPECT_EQ (outcome.patchClass, PatchClass::lead);
     EXPECT_EQ (outcome.usedOperators, std::vector<int> ({ 1, 2, 3, 6, 5, 4 }));
     // Attack 0.003 + 0.06 r1, decay 0.2 + r2, sustain 0.6 + 0.4 r3, release 0.05 + 0.8 r4 for all.
@@ -257,9 +256,7 @@ TEST (PatchClasses, ClassEdgesAt35And70And85)
     {
         SCOPED_TRACE ("class draw " + std::to_string (c.draw));
         KelvraAudioProcessor processor;
-        ScriptedDraws draws (oneCarrierScript (c.draw, c.patchClass, 0));
-        EXPECT_EQ (PatchRandomiser::randomisePatch (processor, draws).patchClass, c.patchClass);
-        EXPECT_EQ (draws.remaining(), 0u);
+        EXPECT_EQ (randomiseWith (processor, oneCarrierScript (c.draw, c.patchClass, 0)).patchClass, c.patchClass);
     }
 }
 
@@ -271,9 +268,7 @@ TEST (PatchClasses, ChorusTypeEdgesAt45And90)
         SCOPED_TRACE ("chorus draw " + std::to_string (c.draw));
         KelvraAudioProcessor processor;
         setPlain (processor, chorusType, std::fmod (c.type + 1.0f, 3.0f)); // another type before
-        ScriptedDraws draws (oneCarrierScript (50, PatchClass::pluck, c.draw));
-        PatchRandomiser::randomisePatch (processor, draws);
-        EXPECT_EQ (draws.remaining(), 0u);
+        randomiseWith (processor, oneCarrierScript (50, PatchClass::pluck, c.draw));
         expectValues (processor, { { chorusType, c.type } });
     }
 }
