@@ -51,7 +51,8 @@ TEST_F (WebRequestThreadTest, ReportsTheBodyOfA200AndOnlyTheStatusOtherwise)
 {
     struct Case { const char* scenario; const char* body; int status; };
     for (const auto& c : { Case { "current", "1.0.0", 200 }, { "current-line-break", "1.0.0\n", 200 },
-                           { "newer", "1.1.0", 200 }, { "missing", "", 404 } })
+                           { "newer", "1.1.0", 200 }, { "missing", "", 404 },
+                           { "cut-off", "", 0 } })   // 200, but ended before its announced length
     {
         VersionRequest request (server.address (c.scenario));
         const auto reply = request.wait();
@@ -64,6 +65,16 @@ TEST_F (WebRequestThreadTest, ReportsTheBodyOfA200AndOnlyTheStatusOtherwise)
     // Every request was a POST to the version path, asking for JSON.
     EXPECT_EQ (server.requests ("current"), juce::StringArray ("POST /current/plugin-info/Kelvra.txt application/json"));
     EXPECT_EQ (server.requests ("missing"), juce::StringArray ("POST /missing/plugin-info/Kelvra.txt application/json"));
+}
+
+TEST_F (WebRequestThreadTest, AVersionReplyIsTakenOnlyUpTo64KiB)
+{
+    // The server sends a mebibyte of '2'.
+    VersionRequest request (server.address ("long"));
+    const auto reply = request.wait();
+    EXPECT_EQ (reply.status, 200);
+    EXPECT_EQ (reply.body.length(), 64 * 1024);
+    EXPECT_EQ (reply.body, juce::String::repeatedString ("2", 64 * 1024));
 }
 
 TEST_F (WebRequestThreadTest, ARefusedConnectionReportsStatusZero)
