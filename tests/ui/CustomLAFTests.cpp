@@ -584,7 +584,7 @@ TEST_F (CustomLAFButtonText, IconTextIsFittedCentredOverTheWholeButton)
         button.setSize (w, h);
         const auto image = text (button);
         EXPECT_EQ (UiTest::differingPixels (image, fitted (button, { 0, 0, w, h }, off)), 0) << w << " x " << h;
-        EXPECT_NEAR (UiTest::inkBounds (image).toFloat().getCentreX(), w / 2.0f, 1.0f) << w << " x " << h;
+        EXPECT_NEAR (UiTest::inkBounds (image).toFloat().getCentreX(), (float) w / 2.0f, 1.0f) << w << " x " << h;
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -200,14 +202,22 @@ inline juce::String writePicture (const juce::Image& image, const juce::File& fi
 class ScopedPath
 {
 public:
-    explicit ScopedPath (const juce::File& folder) : previous (juce::SystemStats::getEnvironmentVariable ("PATH", {}))
+    explicit ScopedPath (const juce::File& folder)
     {
+        if (const auto* path = std::getenv ("PATH"))
+            previous = std::string (path);
         setenv ("PATH", folder.getFullPathName().toRawUTF8(), 1);
     }
-    ~ScopedPath() { setenv ("PATH", previous.toRawUTF8(), 1); }
+    ~ScopedPath()
+    {
+        if (previous)
+            setenv ("PATH", previous->c_str(), 1);
+        else
+            unsetenv ("PATH");
+    }
 
 private:
-    juce::String previous;
+    std::optional<std::string> previous;
 };
 
 // JUCE opens the desktop's file dialog (zenity or kdialog, which it looks for with
