@@ -141,6 +141,48 @@ TEST_F (VolumeMeterTest, VerticalBarsRiseFromTheBottomInTheirColumns)
     EXPECT_EQ (image.getPixelAt (46, 30), black); // between the bars (45 to 55)
 }
 
+namespace
+{
+// Counts the repaints a component asks for: a visible component hands each one to
+// its cached image first, with or without a window.
+struct RepaintCounter : public juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++repaints, false; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++repaints, false; }
+    void releaseResources() override {}
+    int repaints = 0;
+};
+} // namespace
+
+TEST_F (VolumeMeterTest, ATickRepaintsWhenWhatItShowsChangesAndOnlyThen)
+{
+    meter.setSize (100, 66);
+    meter.setVisible (true);
+    auto* counter = new RepaintCounter(); // owned by the meter
+    meter.setCachedComponentImage (counter);
+
+    // Hold 3: the clip indicator set by 0 dB turns green on the third tick below it.
+    const struct { const char* what; float left, right; int repaints; } ticks[] {
+        { "silence, as shown", 0.0f, 0.0f, 0 },
+        { "the left level rises", 0.1f, 0.0f, 1 },
+        { "the same levels", 0.1f, 0.0f, 0 },
+        { "the right level rises", 0.1f, 0.25f, 1 },
+        { "a change of 1e-8 or less", std::nextafter (0.1f, 1.0f), 0.25f, 0 },   // 7.45e-9
+        { "the left reaches 0 dB", 1.0f, 0.25f, 1 },
+        { "the left falls, still red", 0.5f, 0.25f, 1 },
+        { "red for one more tick", 0.5f, 0.25f, 0 },
+        { "green again", 0.5f, 0.25f, 1 },
+        { "nothing changes", 0.5f, 0.25f, 0 },
+    };
+    for (const auto& tick : ticks)
+    {
+        counter->repaints = 0;
+        tickWith (tick.left, tick.right);
+        EXPECT_EQ (counter->repaints, tick.repaints) << tick.what;
+    }
+}
+
 TEST (VolumeMeterLayout, HorizontalBarsGrowFromTheLeftInTheirRows)
 {
     std::atomic<float> levels[2] { 1.0f, 0.5f };

@@ -53,7 +53,8 @@ TEST_F (WebRequestThreadTest, ReportsTheBodyOfA200AndOnlyTheStatusOtherwise)
     const auto requestsBefore = server.requests().size();
     juce::StringArray expectedRequests;
     for (const auto& c : { Case { "current", "1.0.0", 200 }, { "current-line-break", "1.0.0\n", 200 },
-                           { "newer", "1.1.0", 200 }, { "missing", "", 404 } })
+                           { "newer", "1.1.0", 200 }, { "missing", "", 404 },
+                           { "cut-off", "", 0 } })   // 200, but ended before its announced length
     {
         expectedRequests.add ("POST /" + juce::String (c.scenario) + "/plugin-info/Kelvra.txt application/json");
         VersionRequest request (server.address (c.scenario));
@@ -68,6 +69,16 @@ TEST_F (WebRequestThreadTest, ReportsTheBodyOfA200AndOnlyTheStatusOtherwise)
     auto requests = server.requests();
     requests.removeRange (0, requestsBefore);
     EXPECT_EQ (requests, expectedRequests) << requests.joinIntoString ("\n");
+}
+
+TEST_F (WebRequestThreadTest, AVersionReplyIsTakenOnlyUpTo64KiB)
+{
+    // The server sends a mebibyte of '2'.
+    VersionRequest request (server.address ("long"));
+    const auto reply = request.wait();
+    EXPECT_EQ (reply.status, 200);
+    EXPECT_EQ (reply.body.length(), 64 * 1024);
+    EXPECT_EQ (reply.body, juce::String::repeatedString ("2", 64 * 1024));
 }
 
 TEST_F (WebRequestThreadTest, ARefusedConnectionReportsStatusZero)

@@ -5,7 +5,8 @@ Listens on 127.0.0.1 on a free port, prints the port on the first line of its
 output and serves until its parent process ends. The first segment of each path
 names the scenario, so a test picks one by the service address it gives:
 
-  /<scenario>/plugin-info/Kelvra.txt     the version text
+  /<scenario>/plugin-info/Kelvra.txt     the version text ("long": a mebibyte of it;
+                                         "cut-off": a 200 reply that ends early)
   /<scenario>/plugin-files/a/<name>.zip  the archive (only Kelvra-<platform>.zip exists)
   GET /log                               one line per request so far: method, path, Accept header
 
@@ -99,6 +100,11 @@ class Handler(BaseHTTPRequestHandler):
     def version(self, scenario):
         if scenario == "hang":
             self.hang()
+        elif scenario == "long":
+            self.reply(200, b"2" * (1 << 20))
+        elif scenario == "cut-off":
+            self.reply(200, b"1.1.0", length=100)
+            self.close_connection = True
         elif scenario in VERSIONS:
             self.reply(200, VERSIONS[scenario])
         else:
