@@ -198,6 +198,9 @@ inline juce::String writePicture (const juce::Image& image, const juce::File& fi
     return pictureFault (juce::ImageFileFormat::loadFrom (file), width, height);
 }
 
+#if ! JUCE_WINDOWS
+// Linux's desktop dialogs, found on the PATH.
+
 // PATH is this folder alone for the object's lifetime.
 class ScopedPath
 {
@@ -231,4 +234,5 @@ inline bool useJuceFileChoosers (const juce::File& emptyFolder)
     const ScopedPath nothing (emptyFolder);
     return ! juce::FileChooser::isPlatformDialogAvailable();
 }
+#endif
 } // namespace UiTest
