@@ -172,12 +172,8 @@ void PresetManager::loadPreset (const juce::String& listName)
         return;
 
     int size = 0;
-    const auto* data = BinaryData::getNamedResource ((listName + resourceSuffix).toRawUTF8(), size);
-    if (data == nullptr || size <= 0)
-        return;
-
-    if (const auto xml = juce::parseXML (juce::String::createStringFromData (data, size)))
-        replaceState (*xml, listName);
+    if (const auto* data = BinaryData::getNamedResource ((listName + resourceSuffix).toRawUTF8(), size))
+        loadFromBytes (data, (size_t) std::max (size, 0), listName);
 }
 
 bool PresetManager::loadPresetFromFile (const juce::File& file)
@@ -185,15 +181,21 @@ bool PresetManager::loadPresetFromFile (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    // Decoded as the factory presets are (UTF-16 by its byte-order mark, UTF-8, else
-    // Windows-1252): JUCE's file reader parses the raw bytes as UTF-8 and runs past
-    // the end of bytes that are not.
+    // Decoded as the factory presets are: JUCE's file reader parses the raw bytes as
+    // UTF-8 and runs past the end of bytes that are not.
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || bytes.getSize() > (size_t) std::numeric_limits<int>::max())
+    return file.loadFileAsData (bytes)
+        && loadFromBytes (bytes.getData(), bytes.getSize(), presetNameFromPath (file.getFullPathName()));
+}
+
+// UTF-16 by its byte-order mark, else UTF-8 (a leading mark skipped), else Windows-1252.
+bool PresetManager::loadFromBytes (const void* data, size_t size, const juce::String& name)
+{
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max())
         return false;
 
-    const auto xml = juce::parseXML (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
-    return xml != nullptr && replaceState (*xml, presetNameFromPath (file.getFullPathName()));
+    const auto xml = juce::parseXML (juce::String::createStringFromData (data, (int) size));
+    return xml != nullptr && replaceState (*xml, name);
 }
 
 bool PresetManager::savePreset (const juce::File& file)

@@ -51,7 +51,7 @@ TEST_F (WebRequestThreadTest, ReportsTheBodyOfA200AndOnlyTheStatusOtherwise)
 {
     struct Case { const char* scenario; const char* body; int status; };
     for (const auto& c : { Case { "current", "1.0.0", 200 }, { "current-line-break", "1.0.0\n", 200 },
-                           { "newer", "1.1.0", 200 }, { "missing", "", 404 } })
+                           { "newer", "1.1.0", 200 }, { "byte-order-mark", "", 200 }, { "missing", "", 404 } })
     {
         VersionRequest request (server.address (c.scenario));
         const auto reply = request.wait();

@@ -24,6 +24,7 @@ VERSIONS = {
     "current-line-break": b"1.0.0\n",
     "newer": b"1.1.0",
     "older": b"0.9.2",
+    "byte-order-mark": b"\xef\xbb\xbf",
 }
 
 stopping = threading.Event()
