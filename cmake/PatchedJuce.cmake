@@ -12,7 +12,8 @@ set(KELVRA_JUCE_PATCHES
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-synthesiser-steal-without-allocation.patch
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-number-exponent-overflow.patch
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-xml-processing-instruction-in-text.patch
-    ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-string-from-empty-range.patch)
+    ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-string-from-empty-range.patch
+    ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-utf8-shortest-form.patch)
 
 find_path(KELVRA_JUCE_PACKAGE_DIR JUCEConfig.cmake
     PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake /usr/lib/cmake /usr/local/lib/cmake

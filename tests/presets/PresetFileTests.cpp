@@ -176,6 +176,10 @@ TEST (TextFromBytes, ReadsNothingPastTheBytes)
         { { 0xFF, 0xFE, 'a', 0 }, "a" },
         { { 'a', 'b' }, "ab" },
         { { 0xE9, 'a' }, "\xc3\xa9" "a" }, // not UTF-8: Windows-1252
+        // A longer form than the shortest is not UTF-8 either.
+        { { 'a', 0xC0, 0xAD, 'b' }, "a\xc3\x80\xc2\xad" "b" },
+        { { 'a', 0xE0, 0x80, 0xAD }, "a\xc3\xa0\xe2\x82\xac\xc2\xad" },
+        { { 0xC2, 0xAD, 0xE0, 0xA0, 0x80 }, "\xc2\xad\xe0\xa0\x80" }, // the shortest forms stay UTF-8
     };
     for (const auto& c : cases)
     {
@@ -190,6 +194,25 @@ TEST (TextFromBytes, ReadsNothingPastTheBytes)
                              juce::CharPointer_UTF8 (reinterpret_cast<const char*> (none.end()))), "");
     const auto* end16 = reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (none.end());
     EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (end16), juce::CharPointer_UTF16 (end16)), "");
+}
+
+// What a file holds beside the parameters comes back from a save as it was read, also
+// where its bytes are no UTF-8 (JUCE read a longer form than the shortest as UTF-8,
+// and a save then dropped as many bytes at the end of that text).
+TEST_F (PresetFile, TextThatIsNotUtf8ComesBackFromASaveAsItWasRead)
+{
+    const auto file = folder.getChildFile ("Odd.kvprst");
+    const char text[] = "<Parameters><PARAM id=\"op_1_ratio\" value=\"3.0\" note=\"a\xc0\xad" "bc\"/></Parameters>";
+    ASSERT_TRUE (file.replaceWithData (text, sizeof (text) - 1));
+    ASSERT_TRUE (manager().loadPresetFromFile (file));
+    const auto note = processor.valueTreeState.state.getChildWithProperty ("id", "op_1_ratio")["note"].toString();
+    EXPECT_EQ (note, juce::String::fromUTF8 ("a\xc3\x80\xc2\xad" "bc"));
+
+    const auto copy = folder.getChildFile ("Odd Copy.kvprst");
+    ASSERT_TRUE (manager().savePreset (copy));
+    KelvraAudioProcessor reloaded;
+    ASSERT_TRUE (reloaded.presetManager.loadPresetFromFile (copy));
+    EXPECT_EQ (reloaded.valueTreeState.state.getChildWithProperty ("id", "op_1_ratio")["note"].toString(), note);
 }
 
 TEST_F (PresetFile, MissingFilesAndFoldersChangeNothing)
