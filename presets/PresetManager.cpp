@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 namespace quor
 {
@@ -144,10 +145,14 @@ bool PresetManager::replaceState (const juce::XmlElement& xml, const juce::Strin
         return false;
 
     // A parameter that the preset lacks keeps its current value.
+    std::set<juce::String> named;
+    for (const auto& child : tree)
+        named.insert (child.getProperty (idProperty).toString());
+
     for (auto* parameter : valueTreeState.processor.getParameters())
     {
         const auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
-        if (withId == nullptr || tree.getChildWithProperty (idProperty, withId->paramID).isValid())
+        if (withId == nullptr || named.count (withId->paramID) > 0)
             continue;
 
         const auto* current = valueTreeState.getRawParameterValue (withId->paramID);
