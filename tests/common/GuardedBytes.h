@@ -37,7 +37,8 @@ public:
         mprotect (pages + pageSize, pageSize, PROT_NONE);
 #endif
         count = bytes.size();
-        std::memcpy (begin(), bytes.begin(), count);
+        if (count > 0)
+            std::memcpy (begin(), bytes.begin(), count);
     }
 
     ~GuardedBytes()
