@@ -1,6 +1,7 @@
 // The time of one full paint of the editor (background, routing drawing, every
 // control and the overlays) into an image, on the software renderer, as a matrix
-// knob drag repaints it. Arguments: window width and height.
+// knob drag repaints it. Arguments: window width and height, and the display
+// scale in percent (the image has the physical pixels of the window).
 #include "engine/KelvraAudioProcessor.h"
 #include "ui/editor/KelvraAudioProcessorEditor.h"
 
@@ -12,11 +13,13 @@ void BM_EditorFullPaint (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const auto width = (int) state.range (0), height = (int) state.range (1);
+    const auto scale = (float) state.range (2) / 100.0f;
     {
         KelvraAudioProcessor processor;
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         editor->setSize (width, height);
-        juce::Image target (juce::Image::ARGB, width, height, true);
+        const auto physicalWidth = juce::roundToInt ((float) width * scale), physicalHeight = juce::roundToInt ((float) height * scale);
+        juce::Image target (juce::Image::ARGB, physicalWidth, physicalHeight, true);
 
         auto& knob = dynamic_cast<KelvraAudioProcessorEditor&> (*editor).modSliders[3];
         double value = 0.0;
@@ -26,14 +29,20 @@ void BM_EditorFullPaint (benchmark::State& state)
             value = value > 0.9 ? 0.0 : value + 0.1;
             knob.setValue (value, juce::sendNotificationSync);
             juce::Graphics g (target);
+            g.addTransform (juce::AffineTransform::scale (scale));
             editor->paintEntireComponent (g, true);
-            benchmark::DoNotOptimize (target.getPixelAt (width / 2, height / 2));
+            benchmark::DoNotOptimize (target.getPixelAt (physicalWidth / 2, physicalHeight / 2));
         }
     }
 }
 } // namespace
 
-BENCHMARK (BM_EditorFullPaint)->Args ({ 1036, 665 })->Args ({ 2072, 1330 })->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (BM_EditorFullPaint)
+    ->Args ({ 1036, 665, 100 })
+    ->Args ({ 2072, 1330, 100 })
+    ->Args ({ 1036, 665, 150 })
+    ->Args ({ 1036, 665, 200 })
+    ->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)
 {

@@ -28,7 +28,7 @@ std::vector<float> noiseBlock()
 using ChorusBuild = KernelBuildSelection<&BbdLine::blockLoopWidth, &BbdLine::selectBlockLoopWidth>;
 
 // The chorus alone on one block, at each of its three types, with each width
-// of the delay lines' kernel.
+// of the delay lines' kernel (0: the product's choice).
 void BM_ChorusBlock (benchmark::State& state)
 {
     const ChorusBuild blockLoops (state, 1);
@@ -60,7 +60,7 @@ void BM_ChorusBlock (benchmark::State& state)
     }
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
-BENCHMARK (BM_ChorusBlock)->ArgsProduct ({ { 0, 1, 2 }, { 16, 8, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ChorusBlock)->ArgsProduct ({ { 0, 1, 2 }, { 0, 16, 8, 1 } })->Unit (benchmark::kMicrosecond);
 
 // The first block after a clear, when the delays glide up from zero.
 void BM_ChorusFirstBlockAfterClear (benchmark::State& state)
@@ -83,7 +83,7 @@ void BM_ChorusFirstBlockAfterClear (benchmark::State& state)
         benchmark::DoNotOptimize (left.data());
     }
 }
-BENCHMARK (BM_ChorusFirstBlockAfterClear)->Arg (16)->Arg (8)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ChorusFirstBlockAfterClear)->Arg (0)->Arg (16)->Arg (8)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 // The reverb alone on one block, with the settings the processor gives it.
 void BM_ReverbBlock (benchmark::State& state)
@@ -107,8 +107,8 @@ void BM_ReverbBlock (benchmark::State& state)
     }
     state.counters["realtime_x"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize / sampleRate, benchmark::Counter::kIsRate);
 }
-// processBlock in lanes of 16 (AVX-512), 8 (AVX2) or 1 (scalar).
-BENCHMARK (BM_ReverbBlock)->Arg (16)->Arg (8)->Arg (1)->Unit (benchmark::kMicrosecond);
+// processBlock in lanes of 16 (AVX-512), 8 (AVX2) or 1 (scalar), or of the product's choice (0).
+BENCHMARK (BM_ReverbBlock)->Arg (0)->Arg (16)->Arg (8)->Arg (1)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

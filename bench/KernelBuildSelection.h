@@ -3,16 +3,24 @@
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
+#include <string>
 
 // The build of a kernel given by its width in a benchmark argument (16:
-// AVX-512, 8: AVX2, 1: scalar) for one benchmark, then the processor's choice
-// again; the benchmark is skipped with an error where the processor lacks it.
+// AVX-512, 8: AVX2, 1: scalar; 0: the build the product chose when it loaded)
+// for one benchmark, then the product's choice again; the benchmark is skipped
+// with an error where the processor lacks the build. The label names the width
+// that ran.
 template <int (*width)() noexcept, bool (*select) (int) noexcept>
 struct KernelBuildSelection
 {
-    KernelBuildSelection (benchmark::State& state, std::size_t argument) : selected (select (static_cast<int> (state.range (argument))))
+    static constexpr int productsChoice = 0;
+
+    KernelBuildSelection (benchmark::State& state, std::size_t argument)
+        : selected (select (state.range (argument) == productsChoice ? chosen : static_cast<int> (state.range (argument))))
     {
-        if (! selected)
+        if (selected)
+            state.SetLabel ("width " + std::to_string (width()));
+        else
             state.SkipWithError ("this processor lacks this build");
     }
 
@@ -21,6 +29,7 @@ struct KernelBuildSelection
     KernelBuildSelection (const KernelBuildSelection&) = delete;
     KernelBuildSelection& operator= (const KernelBuildSelection&) = delete;
 
+    // Every selection ends with this again, so it is the choice made at load.
     const int chosen = width(); // before `selected`: members initialise in order
     const bool selected;
 };

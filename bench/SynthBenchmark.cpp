@@ -80,17 +80,17 @@ void BM_SixteenFullVoices (benchmark::State& state)
     runSixteenFullVoices (state, 1, (float) state.range (0) / 100.0f, 0.0f, 0.0f);
 }
 // The first argument is operator 6's feedback in percent (30 is the reference
-// patch), the second the width of the voice's chunk loops.
-BENCHMARK (BM_SixteenFullVoices)->ArgsProduct ({ { 30, 0 }, { 16, 8, 1 } })->Unit (benchmark::kMicrosecond);
+// patch), the second the width of the voice's chunk loops (0: the product's choice).
+BENCHMARK (BM_SixteenFullVoices)->ArgsProduct ({ { 30, 0 }, { 0, 16, 8, 1 } })->Unit (benchmark::kMicrosecond);
 
 // The full chain: the reference patch with chorus mix 1 and reverb wet 1; the
-// argument is the width of the voice's chunk loops. The effects' cost is this
+// argument is the width of the voice's chunk loops (0: the product's choice). The effects' cost is this
 // time minus BM_SixteenFullVoices/30 at the same width.
 void BM_SixteenFullVoicesWithEffects (benchmark::State& state)
 {
     runSixteenFullVoices (state, 0, 0.3f, 1.0f, 1.0f);
 }
-BENCHMARK (BM_SixteenFullVoicesWithEffects)->Arg (16)->Arg (8)->Arg (1)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_SixteenFullVoicesWithEffects)->Arg (0)->Arg (16)->Arg (8)->Arg (1)->Unit (benchmark::kMicrosecond);
 } // namespace
 
 BENCHMARK_MAIN();

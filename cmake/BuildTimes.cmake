@@ -8,6 +8,10 @@ file(GLOB KELVRA_JUCE_MODULE_SOURCES ${JUCE_MODULES_DIR}/juce_*/juce_*.cpp)
 # which the tests check, keep both.
 function(kelvra_build_juce_unoptimised target)
     set(options -O0)
+    if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # MinGW's linker takes minutes over the many sections of JUCE at -O0.
+        set(options -O1)
+    endif()
     if(NOT KELVRA_SANITIZE STREQUAL "" OR KELVRA_BUILD_FUZZERS)
         list(APPEND options -fno-sanitize=all)
     endif()

@@ -12,13 +12,16 @@ set(KELVRA_JUCE_PATCHES
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-synthesiser-steal-without-allocation.patch
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-number-exponent-overflow.patch
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-xml-processing-instruction-in-text.patch
+    ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-windows-repaint-without-vertical-blank.patch
+    ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-windows-request-time-outs.patch
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-string-from-empty-range.patch
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-utf8-shortest-form.patch)
 
 find_path(KELVRA_JUCE_PACKAGE_DIR JUCEConfig.cmake
-    PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake /usr/lib/cmake /usr/local/lib/cmake
+    PATHS ${KELVRA_BUILD_MACHINE_PACKAGES}
     PATH_SUFFIXES JUCE-${KELVRA_JUCE_VERSION}
     DOC "The folder of the installed JUCE package's CMake files"
+    NO_CMAKE_FIND_ROOT_PATH
     REQUIRED)
 
 # The package's own configuration names the module tree and juceaide.
@@ -83,6 +86,17 @@ foreach(module IN LISTS _juce_module_dirs)
         juce_add_module(${_juce_copy}/${module} ALIAS_NAMESPACE juce)
     endif()
 endforeach()
+
+# Debian's JUCE takes zlib, libpng and libjpeg from the system and links them
+# itself only on Linux: on Windows every program with JUCE's graphics links the
+# static builds of tools/windows/build-dependencies.sh.
+if(WIN32)
+    set(ZLIB_USE_STATIC_LIBS ON)
+    find_package(ZLIB REQUIRED)
+    find_package(PNG REQUIRED)
+    find_package(JPEG REQUIRED)
+    target_link_libraries(juce_graphics INTERFACE PNG::PNG JPEG::JPEG ZLIB::ZLIB)
+endif()
 
 set(JUCE_FOUND TRUE)
 set(JUCE_VERSION ${KELVRA_JUCE_VERSION})

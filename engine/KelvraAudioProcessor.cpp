@@ -26,6 +26,15 @@ bool isDpiUnawareHostPath (const juce::String& executablePath)
     return executablePath.toLowerCase().contains ("audacity");
 }
 
+#if JUCE_WINDOWS
+// A function of a loaded module, looked up by name at run time (null when absent).
+template <typename Function>
+static Function exportedFunction (HMODULE module, const char* name)
+{
+    return reinterpret_cast<Function> (reinterpret_cast<void*> (GetProcAddress (module, name)));
+}
+#endif
+
 bool fixHostDpiAwareness()
 {
     const auto hostPath = juce::File::getSpecialLocation (juce::File::hostApplicationPath).getFullPathName();
@@ -39,9 +48,9 @@ bool fixHostDpiAwareness()
         using SetProcessContext = BOOL (WINAPI*) (DPI_AWARENESS_CONTEXT);
         using ContextsEqual = BOOL (WINAPI*) (DPI_AWARENESS_CONTEXT, DPI_AWARENESS_CONTEXT);
 
-        auto getThread = reinterpret_cast<GetThreadContext> (GetProcAddress (user32, "GetThreadDpiAwarenessContext"));
-        auto setProcess = reinterpret_cast<SetProcessContext> (GetProcAddress (user32, "SetProcessDpiAwarenessContext"));
-        auto equal = reinterpret_cast<ContextsEqual> (GetProcAddress (user32, "AreDpiAwarenessContextsEqual"));
+        const auto getThread = exportedFunction<GetThreadContext> (user32, "GetThreadDpiAwarenessContext");
+        const auto setProcess = exportedFunction<SetProcessContext> (user32, "SetProcessDpiAwarenessContext");
+        const auto equal = exportedFunction<ContextsEqual> (user32, "AreDpiAwarenessContextsEqual");
 
         if (getThread != nullptr && setProcess != nullptr && equal != nullptr)
         {

@@ -19,26 +19,40 @@ endif()
 
 set(_kelvra_artwork_source_dir ${PROJECT_SOURCE_DIR}/tools/artwork)
 
-juce_add_console_app(KelvraArtwork PRODUCT_NAME "KelvraArtwork")
-kelvra_add_sources(KelvraArtwork
-    ${_kelvra_artwork_source_dir}/ArtworkMain.cpp
-    ${_kelvra_artwork_source_dir}/ArtworkFont.cpp
-    ${_kelvra_artwork_source_dir}/KnobStrips.cpp
-    ${_kelvra_artwork_source_dir}/ControlImages.cpp
-    ${_kelvra_artwork_source_dir}/Logos.cpp
-    ${_kelvra_artwork_source_dir}/PanelBackground.cpp)
-target_compile_definitions(KelvraArtwork PRIVATE
-    JUCE_WEB_BROWSER=0
-    JUCE_USE_CURL=0
-    JUCE_USE_FLAC=0
-    JUCE_USE_OGGVORBIS=0
-    JUCE_DISPLAY_SPLASH_SCREEN=0
-    JUCE_REPORT_APP_USAGE=0
-    JUCE_STRICT_REFCOUNTEDPOINTER=1)
-target_link_libraries(KelvraArtwork PRIVATE
-    juce::juce_graphics
-    juce::juce_recommended_config_flags)
-kelvra_build_juce_unoptimised(KelvraArtwork)
+if(KELVRA_CROSS_WINDOWS)
+    # The images are drawn on the build machine, by the generator of a Linux build,
+    # so that both platforms embed the same pictures.
+    set(KELVRA_LINUX_ARTWORK_GENERATOR "" CACHE FILEPATH "The artwork generator of a Linux build of this tree")
+    if(NOT EXISTS "${KELVRA_LINUX_ARTWORK_GENERATOR}")
+        message(FATAL_ERROR "The Windows build draws its images with the artwork generator of a Linux build: "
+                            "set KELVRA_LINUX_ARTWORK_GENERATOR (tools/build-windows.sh does).")
+    endif()
+    add_executable(KelvraArtwork IMPORTED)
+    set_target_properties(KelvraArtwork PROPERTIES IMPORTED_LOCATION ${KELVRA_LINUX_ARTWORK_GENERATOR})
+    set(_kelvra_artwork_generator ${KELVRA_LINUX_ARTWORK_GENERATOR})
+else()
+    juce_add_console_app(KelvraArtwork PRODUCT_NAME "KelvraArtwork")
+    kelvra_add_sources(KelvraArtwork
+        ${_kelvra_artwork_source_dir}/ArtworkMain.cpp
+        ${_kelvra_artwork_source_dir}/ArtworkFont.cpp
+        ${_kelvra_artwork_source_dir}/KnobStrips.cpp
+        ${_kelvra_artwork_source_dir}/ControlImages.cpp
+        ${_kelvra_artwork_source_dir}/Logos.cpp
+        ${_kelvra_artwork_source_dir}/PanelBackground.cpp)
+    target_compile_definitions(KelvraArtwork PRIVATE
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_REPORT_APP_USAGE=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1)
+    target_link_libraries(KelvraArtwork PRIVATE
+        juce::juce_graphics
+        juce::juce_recommended_config_flags)
+    kelvra_build_juce_unoptimised(KelvraArtwork)
+    set(_kelvra_artwork_generator KelvraArtwork)
+endif()
 
 set(KELVRA_ARTWORK_DIR ${CMAKE_BINARY_DIR}/resources/images)
 set(KELVRA_ARTWORK_FILES "")
@@ -50,7 +64,7 @@ add_custom_command(
     OUTPUT ${KELVRA_ARTWORK_FILES}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KELVRA_ARTWORK_DIR}
     COMMAND $<TARGET_FILE:KelvraArtwork> ${KELVRA_ARTWORK_DIR} ${KELVRA_FONT_FILE}
-    DEPENDS KelvraArtwork ${KELVRA_FONT_FILE}
+    DEPENDS ${_kelvra_artwork_generator} ${KELVRA_FONT_FILE}
     COMMENT "Drawing the panel, knob, marker and logo images"
     VERBATIM)
 add_custom_target(kelvra_artwork ALL DEPENDS ${KELVRA_ARTWORK_FILES})

@@ -9,10 +9,13 @@ packages=(
   libasound2 libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxsimd-dev
-  xvfb xauth x11-utils xdotool
+  xvfb xauth x11-utils x11-apps xdotool imagemagick
   fonts-lato fonts-dejavu-core
   python3 patch
   clang libclang-rt-14-dev libfuzzer-14-dev llvm-14
+  # The Windows build (tools/build-windows.sh): MinGW-w64 with posix threads, its
+  # zlib, the source packages of the other libraries, and Wine for the tests.
+  g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64
 )
 
 missing=()

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <ostream>
 
 namespace
 {
@@ -72,6 +73,12 @@ const ImageCase imageCases[] {
     { "ModButtonCarrier.png", 46, 34 },
     { "ModButtonOverlay.png", 46, 34 },
 };
+
+// How a case appears in test names and messages.
+void PrintTo (const ImageCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class GeneratedImage : public ::testing::TestWithParam<ImageCase>
 {
@@ -424,6 +431,11 @@ const WellCase wellCases[] {
     { "operator tabs", 1205.5f, 138.0f, 265.0f, 31.5f, 7.0f },
     { "envelope view", 1224.9f, 437.0f, 222.3f, 129.9f },
 };
+
+void PrintTo (const WellCase& c, std::ostream* out)
+{
+    *out << c.control;
+}
 
 class BackgroundWell : public ::testing::TestWithParam<WellCase>
 {

@@ -26,11 +26,21 @@ void* allocate (std::size_t size)
     throw std::bad_alloc();
 }
 
+// Windows' C library has no aligned_alloc: aligned blocks come from, and go back
+// to, its own pair of functions.
+#if defined(_WIN32)
+void* alignedBlock (std::size_t align, std::size_t size) { return _aligned_malloc (size, align); }
+void freeAligned (void* p) { _aligned_free (p); }
+#else
+void* alignedBlock (std::size_t align, std::size_t size) { return std::aligned_alloc (align, size); }
+void freeAligned (void* p) { std::free (p); }
+#endif
+
 void* allocateAligned (std::size_t size, std::align_val_t alignment)
 {
     count();
     const auto align = std::max ((std::size_t) alignment, sizeof (void*));
-    if (void* p = std::aligned_alloc (align, (size + align - 1) / align * align))
+    if (void* p = alignedBlock (align, (size + align - 1) / align * align))
         return p;
     throw std::bad_alloc();
 }
@@ -46,7 +56,7 @@ void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }

@@ -26,7 +26,9 @@ private:
 
 int main (int argc, char** argv)
 {
-    // Every run gets its own configuration folder, so tests never touch the user's files.
+#if ! JUCE_WINDOWS
+    // Every run gets its own configuration folder, so tests never touch the user's files
+    // (under Wine the prefix is the test session's own).
     char configTemplate[] = "/tmp/kelvra-tests-XXXXXX";
     // JUCE finds the application-data folder under HOME (it reads no XDG_CONFIG_HOME),
     // so both point into the run's own folder.
@@ -45,12 +47,15 @@ int main (int argc, char** argv)
     // server: name one that cannot exist, so these tests always run headless.
     setenv ("DISPLAY", ":65000", 1);
 #endif
+#endif
 
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     const auto result = RUN_ALL_TESTS();
+#if ! JUCE_WINDOWS
     if (const char* home = std::getenv ("HOME"))
         if (juce::String (home).startsWith ("/tmp/kelvra-tests-"))
             juce::File (home).deleteRecursively();
+#endif
     return result;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using EditorTest::OpenEditor;
 
 TEST (EditorLayout, DefaultSizeNumbers)
@@ -26,6 +28,117 @@ TEST (EditorLayout, DefaultSizeNumbers)
 
     EXPECT_NEAR (e.keyboardComponent.getKeyWidth(), 24.98f, 0.005f);
     EXPECT_EQ (e.matrixKnob (1, 2), nullptr) << "cells above the diagonal are empty";
+}
+
+namespace
+{
+// A design rectangle in the window at the default size: x and widths times
+// 1036/1555, y and heights times 665/998 in single precision, then the smallest
+// integer rectangle that holds it.
+juce::Rectangle<int> atDefaultSize (float x, float y, float w, float h)
+{
+    constexpr float W = 1036.0f, H = 665.0f;
+    const auto left = x / 1555.0f * W, top = y / 998.0f * H;
+    const auto right = left + w / 1555.0f * W, bottom = top + h / 998.0f * H;
+    const auto l = (int) std::floor (left), t = (int) std::floor (top);
+    return { l, t, (int) std::ceil (right) - l, (int) std::ceil (bottom) - t };
+}
+} // namespace
+
+TEST (EditorLayout, EveryFixedRectangleAtTheDefaultSize)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    ASSERT_EQ (e.getWidth(), 1036);
+    ASSERT_EQ (e.getHeight(), 665);
+
+    struct Row { juce::String what; juce::Component& component; float x, y, w, h; };
+    std::vector<Row> table {
+        { "logo", e.logoButton, 44.8f, 36.9f, 53.6f, 53.6f },
+        { "dice", e.randomiseButton, 486.0f, 34.45f, 61.0f, 60.0f },
+        { "master", e.masterSlider, 1441.0f, 27.0f, 78.0f, 78.0f },
+        { "chorus mix", e.effectSliders[0], 253.0f, 707.1f, 86.0f, 86.0f },
+        { "chorus type", e.chorusTypeBox, 71.0f, 730.0f, 137.0f, 40.0f },
+        { "reverb mix", e.effectSliders[1], 620.0f, 707.1f, 86.0f, 86.0f },
+        { "reverb size", e.effectSliders[2], 453.0f, 707.1f, 86.0f, 86.0f },
+        { "glide", e.glideSlider, 1114.6f, 707.1f, 86.0f, 86.0f },
+        { "drift", e.driftSlider, 1326.7f, 707.1f, 86.0f, 86.0f },
+        { "mode", e.modeBox, 851.4f, 730.0f, 190.4f, 40.0f },
+        { "caption", e.operatorCaption, 1354.475f, 183.87f, 152.35f, 24.86f },
+        { "envelope view", e.adsrVisualizer, 1224.9f, 437.0f, 222.3f, 129.9f },
+        { "feedback", e.feedbackSlider, 1385.0f, 221.4f, 86.0f, 138.6f },
+    };
+    const float shapeX[] { 159.0f, 262.4f, 361.6f, 463.8f, 565.9f, 667.5f };
+    const float tabX[] { 1205.5f, 1251.5f, 1295.0f, 1338.0f, 1380.5f, 1425.5f };
+    const float tabW[] { 45.0f, 43.0f, 43.0f, 40.5f, 45.0f, 45.0f };
+    const struct { float x, y, w, h; } page[] {
+        { 846.0f, 221.4f, 86.0f, 138.6f }, { 1026.1f, 221.4f, 86.0f, 138.6f }, { 1204.7f, 221.4f, 86.0f, 138.6f },
+        { 1385.0f, 221.4f, 86.0f, 138.6f }, { 827.5f, 406.0f, 66.0f, 205.0f }, { 907.5f, 406.0f, 66.0f, 205.0f },
+        { 987.5f, 406.0f, 66.0f, 205.0f }, { 1067.5f, 406.0f, 66.0f, 205.0f },
+    };
+    for (size_t n = 0; n < 6; ++n)
+    {
+        const auto number = juce::String (n + 1);
+        table.push_back ({ "shape box " + number, e.shapeBoxes[n], shapeX[n], 580.1f, 64.5f, 30.7f });
+        table.push_back ({ "tab " + number, e.operatorTabs[n], tabX[n], 138.0f, tabW[n], 31.5f });
+        for (size_t k = 0; k < 8; ++k)
+            if (n != 5 || k != 3) // operator 6 has no velocity control
+                table.push_back ({ "operator " + number + " control " + juce::String (k), e.operatorSliders[n][k],
+                                   page[k].x, page[k].y, page[k].w, page[k].h });
+    }
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r <= c; ++r)
+            table.push_back ({ "cell (" + juce::String (c) + ", " + juce::String (r) + ")", *e.matrixKnob (c, r),
+                               170.0f + 101.4f * (float) c, 518.0f - 59.8f * (float) r, 42.0f, 42.0f });
+
+    for (const auto& row : table)
+        EXPECT_EQ (row.component.getBounds(), atDefaultSize (row.x, row.y, row.w, row.h)) << row.what;
+
+    // The keyboard inside its area by W / 350 truncated; the update checker in window pixels.
+    EXPECT_EQ (e.keyboardComponent.getBounds(), atDefaultSize (20.0f, 855.0f, 1516.0f, 143.0f).reduced ((int) (1036.0f / 350.0f)));
+    EXPECT_EQ (e.updateChecker.getBounds(), juce::Rectangle<int> (10, 665 - 70, 200, 60));
+
+    // The preset panel holds both areas; its buttons are (height / 1.03) wide.
+    auto steps = atDefaultSize (571.05f, 34.0f, 469.0f, 61.9f), files = atDefaultSize (1064.35f, 33.45f, 126.0f, 61.9f);
+    const auto panel = steps.getUnion (files);
+    auto& p = e.presetPanel;
+    EXPECT_EQ (p.getBounds(), panel);
+    steps -= panel.getPosition();
+    files -= panel.getPosition();
+    const auto buttonWidth = juce::roundToInt ((float) steps.getHeight() / 1.03f);
+    EXPECT_EQ (p.prevButton.getBounds(), steps.removeFromLeft (buttonWidth));
+    EXPECT_EQ (p.nextButton.getBounds(), steps.removeFromRight (buttonWidth));
+    EXPECT_EQ (p.presetCombo.getBounds(), steps);
+    EXPECT_EQ (p.saveButton.getBounds(), files.removeFromLeft (files.getWidth() / 2));
+    EXPECT_EQ (p.loadButton.getBounds(), files);
+}
+
+TEST (EditorLayout, ChildrenStackFromTheKeyboardUpToTheUpdateChecker)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    std::vector<juce::Component*> expected { &e.keyboardComponent };
+    for (auto& knob : e.modSliders)
+        expected.push_back (&knob);
+    for (size_t n = 0; n < 6; ++n)
+        expected.insert (expected.end(), { &e.levelSliders[n], &e.operatorTabs[n], &e.shapeBoxes[n] });
+    expected.insert (expected.end(), { &e.operatorCaption, &e.feedbackSlider, &e.modeBox, &e.glideSlider, &e.driftSlider,
+                                       &e.effectSliders[0], &e.effectSliders[1], &e.effectSliders[2], &e.chorusTypeBox,
+                                       &e.masterSlider });
+    for (size_t n = 0; n < 6; ++n)
+        for (size_t k = 0; k < 8; ++k)
+            if (n != 5 || k != 3)
+                expected.push_back (&e.operatorSliders[n][k]);
+    expected.insert (expected.end(), { &e.adsrVisualizer, &e.logoButton, &e.aboutBubble, &e.presetPanel, &e.randomiseButton,
+                                       &e.updateChecker });
+
+    const auto& children = e.getChildren();
+    ASSERT_GE (children.size(), (int) expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (children[(int) i], expected[i]) << "child " << i;
+    // Above them only the framework's resize corner.
+    for (int i = (int) expected.size(); i < children.size(); ++i)
+        EXPECT_NE (dynamic_cast<juce::ResizableCornerComponent*> (children[i]), nullptr) << "child " << i;
 }
 
 TEST (EditorLayout, PageTextBoxesScaleWithTheWindow)

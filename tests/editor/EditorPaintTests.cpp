@@ -124,6 +124,38 @@ TEST_F (EditorRouting, OperatorThreeModulatingOperatorOne)
     EXPECT_FALSE (tabOne == juce::Colours::red || tabOne == juce::Colours::blue);
 }
 
+// A column's arrows below a knob and a row's arrows left of it light for any active
+// cell further on, not only for the cell they point at.
+TEST_F (EditorRouting, OperatorThreeAsCarrierLightsItsWholeColumnAndRowZero)
+{
+    open.setParameter ("op_3_level", 0.5f);
+    const auto image = open.picture();
+    EXPECT_TRUE (lit (image, arrows.into (2)));
+    EXPECT_TRUE (lit (image, arrows.down (2, 2))) << "cell (2, 1) is off, cell (2, 0) below it on";
+    EXPECT_TRUE (lit (image, arrows.down (2, 1)));
+    EXPECT_TRUE (lit (image, arrows.left (2, 0)));
+    EXPECT_TRUE (lit (image, arrows.left (1, 0))) << "cell (1, 0) is off, cell (2, 0) right of it on";
+    EXPECT_TRUE (lit (image, arrows.exit (0))) << "cell (0, 0) is off";
+    for (const auto& dark : { arrows.into (0), arrows.into (1), arrows.into (3), arrows.left (3, 0), arrows.left (3, 1),
+                              arrows.down (3, 1), arrows.exit (1), arrows.exit (2) })
+        EXPECT_FALSE (lit (image, dark)) << dark.toString();
+}
+
+TEST_F (EditorRouting, OperatorFiveOnOneLightsRowOneFromColumnFour)
+{
+    open.setParameter ("mod_5_1", 0.5f);
+    const auto image = open.picture();
+    for (int c = 4; c >= 2; --c)
+        EXPECT_TRUE (lit (image, arrows.left (c, 1))) << "left from column " << c;
+    EXPECT_TRUE (lit (image, arrows.exit (1)));
+    EXPECT_TRUE (lit (image, arrows.into (4)));
+    for (int r = 4; r >= 2; --r)
+        EXPECT_TRUE (lit (image, arrows.down (4, r))) << "down from row " << r;
+    for (const auto& dark : { arrows.left (5, 1), arrows.down (4, 1), arrows.exit (0), arrows.exit (2), arrows.into (3),
+                              arrows.left (4, 0), arrows.left (1, 0), arrows.left (4, 2) })
+        EXPECT_FALSE (lit (image, dark)) << dark.toString();
+}
+
 TEST_F (EditorRouting, CarrierAndModulatorShowsOnlyTheCarrierMarker)
 {
     open.setParameter ("op_2_level", 1.0f);
@@ -138,6 +170,48 @@ TEST_F (EditorRouting, KnobChangesRepaintTheDrawing)
     const auto after = open.picture();
     EXPECT_FALSE (lit (before, arrows.exit (1)));
     EXPECT_TRUE (lit (after, arrows.exit (1)));
+}
+
+namespace
+{
+// Counts the repaints of the whole editor; a picture taken afterwards is drawn
+// afresh whether or not one happened, so it cannot tell.
+struct WholeRepaints : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { ++count; return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { return false; }
+    void releaseResources() override {}
+    int count = 0;
+};
+} // namespace
+
+TEST (EditorRepaint, EveryMatrixAndLevelChangeRepaintsTheWholeEditor)
+{
+    OpenEditor open;
+    auto& e = *open.editor;
+    e.setVisible (true);
+    auto* repaints = new WholeRepaints();
+    e.setCachedComponentImage (repaints); // owned by the editor
+    UiTest::deliverPendingMessages();
+
+    for (int n = 1; n <= 6; ++n)
+    {
+        juce::StringArray ids { "op_" + juce::String (n) + "_level" };
+        for (int j = 1; j < n; ++j)
+            ids.add ("mod_" + juce::String (n) + "_" + juce::String (j));
+        for (const auto& id : ids)
+        {
+            const auto before = repaints->count;
+            open.setParameter (id, 0.37f);   // from the host
+            UiTest::deliverPendingMessages();
+            EXPECT_GT (repaints->count, before) << id;
+        }
+    }
+    const auto before = repaints->count;
+    open.setParameter ("op_2_ratio", 3.0f);
+    UiTest::deliverPendingMessages();
+    EXPECT_EQ (repaints->count, before) << "a page control repaints only itself";
 }
 
 TEST (EditorPaint, SelectedTabHighlightCorners)

@@ -7,9 +7,8 @@ TEST (EditorPictures, DefaultAndDoubleSize)
     for (const auto& [w, h] : { std::pair { 1036, 665 }, std::pair { 2072, 1330 } })
     {
         EditorTest::OpenEditor open (w, h);
-        const auto image = open.picture();
-        EXPECT_EQ (image.getWidth(), w);
-        EXPECT_TRUE (UiTest::writePng (image, UiTest::pictureFolder().getChildFile ("editor-" + juce::String (w) + ".png")));
+        const auto file = UiTest::pictureFolder().getChildFile ("editor-" + juce::String (w) + ".png");
+        EXPECT_EQ (UiTest::writePicture (open.picture(), file, w, h), "") << file.getFullPathName();
     }
 }
 

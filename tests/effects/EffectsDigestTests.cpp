@@ -198,7 +198,14 @@ TEST (EffectsDigest, ReverbWithTheProductSettingsAndDecayChanges)
             { { 3000, [] (auto& r) { r.setDecayTime (0.7f); } },
               { 6000, [] (auto& r) { r.setDecayTime (6.0f); } },
               { 10000, [] (auto& r) { r.reset(); } } });
+        // The loss filters' gains are powers of ten from the C library's powf, which
+        // glibc and MinGW's C library round apart in the last place for some of
+        // these decay times: each platform's output is pinned.
+       #if JUCE_WINDOWS
+        expectPinned (out, 0x922bc6831a6044c3ull, { { 1000, 0x1.d0ac88p-10f }, { 5000, 0x1.55925cp-6f }, { 9500, -0x1.e556a2p-5f }, { 9999, 0x1.502c5p-4f } });
+       #else
         expectPinned (out, 0xe39003f1622a3193ull, { { 1000, 0x1.d0ac84p-10f }, { 5000, 0x1.559254p-6f }, { 9500, -0x1.e5569cp-5f }, { 9999, 0x1.502c54p-4f } });
+       #endif
     });
 }
 

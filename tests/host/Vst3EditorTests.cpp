@@ -1,38 +1,15 @@
-// The plug-in's editor opened by a real host from the built bundle, on the X server,
-// and photographed from the screen as a user would see it.
+// The plug-in's editor opened by a real host from the built bundle, on the X server
+// (or the Windows desktop), and photographed from the screen as a user would see it.
+#include "tests/host/ScreenPixels.h"
 #include "tests/host/Vst3HostFixture.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <set>
 
 namespace
 {
 void runMessagesFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
-}
-
-// The screen's pixels in an area, read back from the X server.
-juce::Image screenPixels (juce::Rectangle<int> area)
-{
-    juce::Image picture (juce::Image::RGB, area.getWidth(), area.getHeight(), true);
-    auto* display = XOpenDisplay (nullptr);
-    if (display == nullptr)
-        return {};
-    if (auto* xImage = XGetImage (display, DefaultRootWindow (display), area.getX(), area.getY(), (unsigned) area.getWidth(),
-                                  (unsigned) area.getHeight(), AllPlanes, ZPixmap))
-    {
-        for (int y = 0; y < area.getHeight(); ++y)
-            for (int x = 0; x < area.getWidth(); ++x)
-            {
-                const auto pixel = XGetPixel (xImage, x, y);
-                picture.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel >> 16) & 0xFF), (juce::uint8) ((pixel >> 8) & 0xFF),
-                                                        (juce::uint8) (pixel & 0xFF)));
-            }
-        XDestroyImage (xImage);
-    }
-    XCloseDisplay (display);
-    return picture;
 }
 
 // How many distinct colours a picture holds: a blank or flat window has a handful.
@@ -63,6 +40,10 @@ void writePng (const juce::Image& image, const juce::String& name)
 
 TEST_F (Vst3Host, OpensTheEditorAtItsDefaultSizeAndDrawsIt)
 {
+    // No size kept by an earlier editor (under Wine the user's files are the session's).
+    juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Quorlane").getChildFile ("Kelvra").getChildFile ("Properties.bin").deleteFile();
+
     auto instance = createInstance();
     ASSERT_NE (instance, nullptr);
     instance->prepareToPlay (48000.0, 512);

@@ -10,9 +10,11 @@ class Vst3Host : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const juce::File bundle (KELVRA_VST3_BUNDLE);
-        ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
-        format.findAllTypesForFile (types, bundle.getFullPathName());
+        // The bundle folder, or on Windows the module file inside it, as JUCE's
+        // hosting there wants.
+        const juce::File plugin (KELVRA_VST3_PLUGIN);
+        ASSERT_TRUE (plugin.exists()) << plugin.getFullPathName();
+        format.findAllTypesForFile (types, plugin.getFullPathName());
         ASSERT_EQ (types.size(), 1);
     }
 

@@ -431,4 +431,99 @@ TEST_F (CategoryBrowserTest, GridButtonsRoundOnlyTheCornersAskedForAndTintOnHove
     EXPECT_TRUE (near (lined.getPixelAt (0, 10), presetColour)); // ConnectedOnLeft draws no line
     EXPECT_TRUE (near (lined.getPixelAt (30, 0), presetColour));
 }
+
+TEST_F (CategoryBrowserTest, GridButtonTextIsFourteenTimesTheScaleInsideItsIndents)
+{
+    // yIndent = round (4 s); corner = min (w, h) / 2; font height 14 s, fh = round (0.6 x 14 s);
+    // an indent = round (min (fh, corner / (4 connected, else 2) + 2 s)).
+    const auto right = juce::Button::ConnectedOnRight | juce::Button::ConnectedOnBottom;
+    const struct { float scale; int width, height, edges, yIndent, left, right; } cases[] {
+        { 1.0f, 156, 35, right, 4, 8, 6 },                         // fh 8; 17 / 2 + 2 = 10, 17 / 4 + 2 = 6
+        { 2.0f, 312, 70, right, 8, 17, 12 },                       // fh 17; 35 / 2 + 4 = 21, 35 / 4 + 4 = 12
+        { 1.0f, 40, 14, juce::Button::ConnectedOnLeft, 4, 3, 5 },  // 7 / 4 + 2 = 3, 7 / 2 + 2 = 5
+        { 0.5f, 78, 18, 0, 2, 4, 4 },                              // fh 4; 9 / 2 + 1 = 5
+    };
+    const juce::Colour text { 0xFFCECECC };
+    for (const auto& c : cases)
+    {
+        quor::CategoryBrowser::GridButtonLookAndFeel look (boxColour);
+        look.scale = c.scale;
+        juce::TextButton button ("Electric Piano of the Seventies");
+        button.setColour (juce::TextButton::textColourOffId, text);
+        button.setConnectedEdges (c.edges);
+        button.setSize (c.width, c.height);
+
+        const auto drawn = UiTest::paintInto (c.width, c.height, [&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); });
+        const auto expected = UiTest::paintInto (c.width, c.height, [&] (juce::Graphics& g) {
+            g.setFont (juce::Font (14.0f * c.scale));
+            g.setColour (text);
+            g.drawFittedText (button.getButtonText(), c.left, c.yIndent, c.width - c.left - c.right, c.height - 2 * c.yIndent,
+                              juce::Justification::centredLeft, 2);
+        });
+        EXPECT_FALSE (UiTest::inkBounds (drawn).isEmpty()) << c.width;
+        EXPECT_EQ (UiTest::differingPixels (drawn, expected), 0) << c.scale << ": " << c.width << " x " << c.height;
+    }
+}
+
+TEST_F (CategoryBrowserTest, GridButtonTextTakesTheToggleColourAndHalfItsAlphaWhenDisabled)
+{
+    quor::CategoryBrowser::GridButtonLookAndFeel look (boxColour);
+    look.scale = 3.0f;   // strokes wide enough to cover whole pixels
+    juce::Component parent;
+    juce::TextButton button ("Bass");
+    parent.addAndMakeVisible (button);
+    button.setSize (300, 105);
+    button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xFFFF0000));
+    button.setColour (juce::TextButton::textColourOnId, juce::Colour (0xFF00FF00));
+
+    // The colour of the most opaque ink.
+    const auto ink = [&] {
+        const auto image = UiTest::paintInto (300, 105, [&] (juce::Graphics& g) { look.drawButtonText (g, button, false, false); });
+        juce::Colour strongest;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > strongest.getAlpha())
+                    strongest = image.getPixelAt (x, y);
+        return strongest;
+    };
+
+    EXPECT_EQ (ink(), juce::Colour (0xFFFF0000));
+    button.setToggleState (true, juce::dontSendNotification);
+    EXPECT_EQ (ink(), juce::Colour (0xFF00FF00));
+
+    // 255 x 0.5 rounds to 128; the parent's state counts.
+    button.setEnabled (false);
+    EXPECT_EQ (ink().getAlpha(), 0x80);
+    EXPECT_GT (ink().getGreen(), 0xF0);
+    button.setEnabled (true);
+    parent.setEnabled (false);
+    EXPECT_EQ (ink().getAlpha(), 0x80);
+    parent.removeChildComponent (&button);
+}
+
+TEST_F (CategoryBrowserTest, TitleIsBoldAtSixteenTimesTheScaleInTheBandAboveTheCategories)
+{
+    // The title's rectangle: (px + pad, py, categoryWidth - 2 pad, headerHeight), pad = round (12 s).
+    UiTest::DefaultLook<> look;   // the editor's look: a bold font is Lato Bold
+    const struct { int width, height; juce::Rectangle<int> anchor, title; float scale; } cases[] {
+        { 1036, 665, { 300, 40, 200, 30 }, { 112, 70, 96, 40 }, 1.0f },
+        { 518, 400, { 150, 20, 100, 15 }, { 56, 35, 48, 20 }, 0.5f },
+        { 2072, 1330, { 600, 80, 400, 60 }, { 224, 140, 192, 80 }, 2.0f },
+    };
+    for (const auto& c : cases)
+    {
+        show (c.width, c.height, c.anchor);
+        const auto drawn = UiTest::paintInto (c.width, c.height, [&] (juce::Graphics& g) { browser.paint (g); });
+        const auto expected = UiTest::paintInto (c.width, c.height, [&] (juce::Graphics& g) {
+            g.setColour (columnColour);
+            g.fillRect (c.title);
+            g.setColour (juce::Colour (0xFFCECECC));
+            g.setFont (juce::Font (16.0f * c.scale, juce::Font::bold));
+            g.drawText ("PRESETS", c.title, juce::Justification::centredLeft, true);
+        });
+        const auto inTitle = [&c] (const juce::Image& image) { return image.getClippedImage (c.title); };
+        EXPECT_GT (UiTest::countWhere (inTitle (drawn), [] (juce::Colour p) { return p.getRed() > 0x80; }), 20) << c.width;
+        EXPECT_EQ (UiTest::differingPixels (inTitle (drawn), inTitle (expected)), 0) << c.width;
+    }
+}
 } // namespace

@@ -1,5 +1,6 @@
-// Run under a real X server: the panel's own dialogs, JUCE's file chooser and alert
-// windows, open without blocking and are answered here the way a person would.
+// Run under a real X server: the panel's own dialogs, JUCE's own file chooser (whatever
+// the desktop has installed) and alert windows, open without blocking and are answered
+// here the way a person would.
 #include "PresetUiTestSupport.h"
 
 #include <cstdlib>
@@ -23,8 +24,8 @@ protected:
     {
         PresetFixture::SetUp();
         useEmbeddedFont();
-        if (juce::FileChooser::isPlatformDialogAvailable())
-            GTEST_SKIP() << "the desktop's own file dialog would open in a process of its own";
+        ASSERT_TRUE (UiTest::useJuceFileChoosers (folder.getChildFile ("empty-path")))
+            << "a file chooser looked for the desktop's own dialog before";
 
         // The documents folder of a home of the test's own.
         oldHome = std::getenv ("HOME");

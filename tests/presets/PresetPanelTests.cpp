@@ -137,8 +137,12 @@ TEST_F (PresetPanelTest, ChildrenCarryTheirTextsPropertiesAndEdges)
     EXPECT_EQ (panel->nextButton.getButtonText(), ">");
     EXPECT_EQ (panel->saveButton.getButtonText(), juce::String::charToString (0xF17D));
     EXPECT_EQ (panel->loadButton.getButtonText(), juce::String::charToString (0xF164));
-    EXPECT_TRUE (panel->saveButton.getProperties().contains ("fontAudio"));
-    EXPECT_TRUE (panel->loadButton.getProperties().contains ("fontAudio"));
+    for (auto* button : { &panel->saveButton, &panel->loadButton })
+    {
+        ASSERT_TRUE (button->getProperties().contains ("fontAudio"));
+        EXPECT_TRUE (button->getProperties()["fontAudio"].isBool());
+        EXPECT_TRUE (static_cast<bool> (button->getProperties()["fontAudio"]));
+    }
     EXPECT_TRUE (static_cast<bool> (panel->presetCombo.getProperties()["squareCombo"]));
     EXPECT_EQ (panel->presetCombo.getJustificationType().getFlags(), juce::Justification::centred);
 

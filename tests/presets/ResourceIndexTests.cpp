@@ -137,12 +137,15 @@ TEST (ResourceIndex, FontsAreLatoRegularAndBold)
     {
         const auto typeface = juce::Typeface::createSystemTypefaceFor (font.data, static_cast<size_t> (font.size));
         ASSERT_NE (typeface, nullptr);
-        EXPECT_EQ (typeface->getName(), "Lato");
-        EXPECT_EQ (typeface->getStyle(), font.style);
+        // FreeType names the family and the style apart; Windows' GDI gives the
+        // full name ("Lato Bold") and no style.
+        EXPECT_EQ ((typeface->getName() + " " + typeface->getStyle()).trim(), juce::String ("Lato ") + font.style);
     }
 }
 
-// The generator run on real files in a temporary folder.
+#if ! JUCE_WINDOWS
+// The generator, a tool of the build machine, run on real files in a temporary
+// folder (where it runs: not under Wine).
 class ResourceIndexGenerator : public ::testing::Test
 {
 protected:
@@ -209,4 +212,5 @@ TEST_F (ResourceIndexGenerator, WritesAConstantPerResource)
                                   "Aa_pngSize = 6;", "resourceCount = 3;" })
         EXPECT_TRUE (text.contains (expected)) << expected;
 }
+#endif
 } // namespace

@@ -261,6 +261,29 @@ TEST_F (EnvelopeView, TimeAxisStaysFrozenWhileTheButtonIsHeld)
     EXPECT_FALSE (isAccent (image, at (390.0f, innerHeight)));
 }
 
+TEST_F (EnvelopeView, ReleasingTheButtonPostsTheRescale)
+{
+    // The drag's own writes post repaints too: those are delivered before the release,
+    // so what is pending afterwards comes from the release alone.
+    const auto end = at (420.0f, innerHeight), away = at (240.0f, 120.0f);
+    const struct { const char* what; juce::Point<float> press, to; } cases[] {
+        { "after dragging a handle", end, at (390.0f, innerHeight) },
+        { "after a press away from every handle", away, at (300.0f, 100.0f) },
+    };
+    for (const auto& c : cases)
+    {
+        UiTest::render (view);
+        view.mouseDown (event (c.press, c.press, false));
+        view.mouseDrag (event (c.to, c.press, true));
+        view.handleUpdateNowIfNeeded();
+        ASSERT_FALSE (view.isUpdatePending()) << c.what;
+
+        view.mouseUp (event (c.to, c.press, true));
+        EXPECT_TRUE (view.isUpdatePending()) << c.what;
+        view.handleUpdateNowIfNeeded();
+    }
+}
+
 TEST (EnvelopeViewWithoutOperator, DrawsNothingAndDragsWriteNothing)
 {
     KelvraAudioProcessor processor;
@@ -346,13 +369,19 @@ TEST_F (EnvelopeView, PictureForPeople)
 {
     // At twice the editor's default size, and at the default size (148 x 87) below it.
     UiTest::DefaultLook<> look;
+    const auto large = UiTest::render (view);
+    view.setSize (148, 87);
+    const auto small = UiTest::render (view);
+    EXPECT_EQ (UiTest::pictureFault (large, viewWidth, viewHeight), "");
+    EXPECT_EQ (UiTest::pictureFault (small, 148, 87), "");
+
     juce::Image picture (juce::Image::ARGB, viewWidth + 20, viewHeight + 117 + 20, true);
     {
         juce::Graphics g (picture);
         g.fillAll (juce::Colour (0xFF23282C));
-        g.drawImageAt (UiTest::render (view), 10, 10);
-        view.setSize (148, 87);
-        g.drawImageAt (UiTest::render (view), 10, viewHeight + 40);
+        g.drawImageAt (large, 10, 10);
+        g.drawImageAt (small, 10, viewHeight + 40);
     }
-    EXPECT_TRUE (UiTest::writePng (picture, UiTest::pictureFolder().getChildFile ("envelope-view.png")));
+    EXPECT_EQ (UiTest::writePicture (picture, UiTest::pictureFolder().getChildFile ("envelope-view.png"), picture.getWidth(),
+                                     picture.getHeight()), "");
 }

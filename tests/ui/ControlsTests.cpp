@@ -199,6 +199,50 @@ TEST (FocusDelegatingSlider, OwnerNotShowingOrWithoutTargetMovesNoFocus)
     EXPECT_FALSE (window.keyboard.hasKeyboardFocus (false));
 }
 
+TEST (FocusDelegatingSlider, AnInnerOwnerWithoutAShowingTargetIsPassedOverForTheOuterOne)
+{
+    // The slider sits in an inner owner inside an outer one; the nearest owner whose
+    // target shows takes the focus.
+    struct InnerOwner : public juce::Component, public quor::FocusPriorityOwner
+    {
+        juce::Component target;
+    };
+
+    const struct { const char* what; bool innerHasTarget, innerTargetShows; bool outerGetsFocus; } cases[] {
+        { "inner target hidden", true, false, true },
+        { "inner without target", false, false, true },
+        { "inner target showing", true, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        FocusOwnerWindow window;
+        InnerOwner inner;
+        inner.target.setWantsKeyboardFocus (true);
+        inner.addChildComponent (inner.target);
+        inner.target.setVisible (c.innerTargetShows);
+        inner.target.setBounds (0, 0, 40, 20);
+        inner.focusTarget = c.innerHasTarget ? &inner.target : nullptr;
+        window.removeChildComponent (&window.slider);
+        inner.addAndMakeVisible (window.slider);
+        window.addAndMakeVisible (inner);
+        inner.setBounds (100, 0, 200, 150);
+        window.addToDesktop (0);
+        window.setVisible (true);
+        settle();
+
+        auto* textBox = textBoxOf (window.slider);
+        ASSERT_NE (textBox, nullptr) << c.what;
+        textBox->showEditor();
+        textBox->hideEditor (true);
+        settle();
+        EXPECT_EQ (window.keyboard.hasKeyboardFocus (false), c.outerGetsFocus) << c.what;
+        EXPECT_EQ (inner.target.hasKeyboardFocus (false), ! c.outerGetsFocus) << c.what;
+
+        inner.removeChildComponent (&window.slider);
+        window.removeChildComponent (&inner);
+    }
+}
+
 TEST (TransparentLabel, EditorIsTransparentWithAccentSelection)
 {
     TransparentLabel label;

@@ -90,6 +90,26 @@ TEST_F (CustomLAFKnob, InvalidStripDrawsNothing)
     EXPECT_TRUE (UiTest::inkBounds (drawKnob (look, slider, 0.5f, { 0, 0, 32, 32 }, 32, 32)).isEmpty());
 }
 
+// Frames are as high as the strip is wide: a strip wider than it is tall holds
+// none and is drawn as an invalid one; a single square frame is drawn whole.
+TEST_F (CustomLAFKnob, AStripOfLessThanOneFrameDrawsNothing)
+{
+    const struct { int width, height; bool drawn; } cases[] {
+        { 32, 16, false }, { 16, 15, false }, { 16, 1, false }, { 16, 16, true }, { 16, 31, true },
+    };
+    for (const auto& c : cases)
+    {
+        look.knobImage = juce::Image (juce::Image::ARGB, c.width, c.height, true);
+        juce::Graphics (look.knobImage).fillAll (juce::Colours::lime);
+        const auto image = drawKnob (look, slider, 1.0f, { 0, 0, 32, 32 }, 32, 32);
+        EXPECT_EQ (UiTest::inkBounds (image).isEmpty(), ! c.drawn) << c.width << " x " << c.height;
+        if (c.drawn)
+        {
+            EXPECT_EQ (image.getPixelAt (16, 16), juce::Colours::lime) << c.width << " x " << c.height;
+        }
+    }
+}
+
 TEST (CustomLAFSlider, ThumbRadiusFollowsTheStyle)
 {
     CustomLAF look;
@@ -477,4 +497,150 @@ TEST (FontAudioComboLook, ItemsDrawGlyphThenNameAndPlainTextFromTheLeft)
     EXPECT_FALSE (UiTest::inkBounds (named.getClippedImage ({ 10, 0, 35, 30 })).isEmpty()) << "the glyph";
 
     EXPECT_EQ (item ("Other", true).getPixelAt (1, 1), look.accentColour) << "highlight fills the item";
+}
+
+TEST (FontAudioComboLook, NamesStartAfterTheGlyphColumnAndNothingOfThemLiesBefore)
+{
+    // Free width f = width - 20; glyph column c = min (f, (int) (35 x scale)) from x + 10;
+    // the name from x + 10 + c.
+    UiTest::DefaultLook<> defaultLook;
+    FontAudioComboBoxLAF look;
+    const struct { float scale; int width, glyphColumn; } cases[] {
+        { 1.0f, 200, 35 }, { 2.0f, 320, 70 }, { 0.5f, 120, 17 },
+    };
+    for (const auto& c : cases)
+    {
+        look.scale = c.scale;
+        const auto height = (int) (30 * c.scale);
+        const auto image = UiTest::paintInto (c.width, height, [&] (juce::Graphics& g) {
+            look.drawPopupMenuItem (g, { 0, 0, c.width, height }, false, true, false, false, false,
+                                    fontaudio::glyphText (fontaudio::glyphs::triangle), {}, nullptr, nullptr);
+        });
+        const auto columns = UiTest::inkColumns (image);
+        const auto nameStart = 10 + c.glyphColumn;
+
+        // The glyph: one run of ink from the column's left edge, ending inside the column.
+        int x = 0;
+        while (x < c.width && ! columns[(size_t) x])
+            ++x;
+        EXPECT_NEAR (x, 10, 2) << c.scale;
+        while (x < c.width && columns[(size_t) x])
+            ++x;
+        EXPECT_LT (x, nameStart) << "the glyph's ink stays in its column at scale " << c.scale;
+
+        // Then nothing up to the name's column, where the name begins.
+        while (x < c.width && ! columns[(size_t) x])
+            ++x;
+        EXPECT_GE (x, nameStart) << c.scale;
+        EXPECT_LE (x, nameStart + 2) << c.scale;
+    }
+}
+
+// Button texts drawn by the look: the operator tabs and the icon-font buttons.
+class CustomLAFButtonText : public ::testing::Test
+{
+protected:
+    juce::Image text (juce::TextButton& b)
+    {
+        return UiTest::paintInto (b.getWidth(), b.getHeight(), [&] (juce::Graphics& g) { look.drawButtonText (g, b, false, false); });
+    }
+
+    // The text fitted centred into the area as JUCE fits it, in the given colour.
+    juce::Image fitted (juce::TextButton& b, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        return UiTest::paintInto (b.getWidth(), b.getHeight(), [&] (juce::Graphics& g) {
+            g.setFont (look.getTextButtonFont (b, b.getHeight()));
+            g.setColour (colour);
+            g.drawFittedText (b.getButtonText(), area, juce::Justification::centred, 1, 0.0f);
+        });
+    }
+
+    // The colour of the fully covered text pixels, which must all be one.
+    static juce::Colour solidInk (const juce::Image& image)
+    {
+        juce::Colour found;
+        int maxAlpha = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto c = image.getPixelAt (x, y); c.getAlpha() > maxAlpha)
+                {
+                    maxAlpha = c.getAlpha();
+                    found = c;
+                }
+        return found;
+    }
+
+    UiTest::DefaultLook<> defaultLook;
+    CustomLAF look;
+    juce::TextButton button;
+    const juce::Colour off { 0xFFFF0000 }, on { 0xFF00FF00 };
+};
+
+TEST_F (CustomLAFButtonText, TabDigitIsFittedLeftOfTheMarkerAndRaisedByATwoHundredthOfTheHeight)
+{
+    // (0, -round (0.02 h), w - round (0.18 w), h)
+    const struct { int width, height, raise, textWidth; } cases[] {
+        { 100, 40, 1, 82 }, { 60, 100, 2, 49 }, { 120, 150, 3, 98 },
+    };
+    button.setButtonText ("4");
+    button.setColour (juce::TextButton::textColourOffId, off);
+    for (const auto& c : cases)
+    {
+        button.setSize (c.width, c.height);
+        const auto expected = fitted (button, { 0, -c.raise, c.textWidth, c.height }, off);
+        EXPECT_EQ (UiTest::differingPixels (text (button), expected), 0) << c.width << " x " << c.height;
+        EXPECT_GT (UiTest::differingPixels (text (button), fitted (button, { 0, 0, c.textWidth, c.height }, off)), 0)
+            << "not at the top of the button: " << c.width << " x " << c.height;
+    }
+}
+
+TEST_F (CustomLAFButtonText, IconTextIsFittedCentredOverTheWholeButton)
+{
+    button.setButtonText (fontaudio::glyphText (fontaudio::glyphs::save));
+    button.getProperties().set ("fontAudio", true);
+    button.setColour (juce::TextButton::textColourOffId, off);
+    for (const auto& [w, h] : { std::pair { 200, 60 }, std::pair { 44, 90 } })
+    {
+        button.setSize (w, h);
+        const auto image = text (button);
+        EXPECT_EQ (UiTest::differingPixels (image, fitted (button, { 0, 0, w, h }, off)), 0) << w << " x " << h;
+        EXPECT_NEAR (UiTest::inkBounds (image).toFloat().getCentreX(), (float) w / 2.0f, 1.0f) << w << " x " << h;
+    }
+}
+
+TEST_F (CustomLAFButtonText, ToggledTextTakesTheOnColourAndDisabledTextHalfItsAlpha)
+{
+    button.setColour (juce::TextButton::textColourOffId, off);
+    button.setColour (juce::TextButton::textColourOnId, on);
+    button.setSize (120, 90);
+    juce::Component parent;
+    parent.addAndMakeVisible (button);
+
+    const struct { const char* what; juce::String text; bool fontAudio; } kinds[] {
+        { "tab", "2", false }, { "icon button", fontaudio::glyphText (fontaudio::glyphs::open), true },
+    };
+    for (const auto& kind : kinds)
+    {
+        button.setButtonText (kind.text);
+        button.getProperties().remove ("fontAudio");
+        if (kind.fontAudio)
+            button.getProperties().set ("fontAudio", true);
+
+        button.setToggleState (false, juce::dontSendNotification);
+        EXPECT_EQ (solidInk (text (button)), off) << kind.what;
+        button.setToggleState (true, juce::dontSendNotification);
+        EXPECT_EQ (solidInk (text (button)), on) << kind.what;
+
+        // 255 x 0.5 rounds to 128, 0xCC x 0.5 is 102; a disabled parent counts as well.
+        button.setEnabled (false);
+        EXPECT_EQ (solidInk (text (button)).getAlpha(), 0x80) << kind.what;
+        EXPECT_GT (solidInk (text (button)).getGreen(), 0xF0) << kind.what;
+        button.setEnabled (true);
+        parent.setEnabled (false);
+        button.setColour (juce::TextButton::textColourOnId, on.withAlpha ((juce::uint8) 0xCC));
+        EXPECT_EQ (solidInk (text (button)).getAlpha(), 0x66) << kind.what;
+        parent.setEnabled (true);
+        button.setColour (juce::TextButton::textColourOnId, on);
+    }
+    parent.removeChildComponent (&button);
 }

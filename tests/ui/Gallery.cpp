@@ -1,7 +1,9 @@
 // Draws every control of the looks in its states into one PNG, for people to
 // look at: knobs, sliders, operator tabs, combo boxes, preset buttons, the
-// waveform menu, the icon glyphs, a message box and a bubble.
+// waveform menu, the icon glyphs, a message box and a bubble. Fails when the picture
+// or any of its cells shows nothing.
 //   kelvra_ui_gallery [output.png]
+#include "tests/ui/UiTestSupport.h"
 #include "ui/controls/BubbleMessageComponent.h"
 #include "ui/controls/MessageBox.h"
 #include "ui/looks/AdsrLookAndFeel.h"
@@ -10,6 +12,8 @@
 #include "ui/looks/UpdateCheckerLookAndFeel.h"
 
 #include <iostream>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -30,7 +34,21 @@ struct Gallery
         g.setColour (juce::Colour (0xFF8A949C));
         g.setFont (juce::Font (13.0f));
         g.drawText (caption, area.removeFromBottom (captionHeight + 4), juce::Justification::centred);
+        cells.push_back ({ caption, area.reduced (10) });
         return area.reduced (10);
+    }
+
+    // The captions of the cells in which fewer than 1 in 100 pixels differ from the background.
+    juce::StringArray blankCells() const
+    {
+        juce::StringArray blank;
+        for (const auto& [caption, area] : cells)
+        {
+            const auto drawn = UiTest::countWhere (image.getClippedImage (area), [] (juce::Colour c) { return c != panelBackground; });
+            if (drawn * 100 < area.getWidth() * area.getHeight())
+                blank.add (caption);
+        }
+        return blank;
     }
 
     // Paints with the origin at the area's corner.
@@ -50,6 +68,7 @@ struct Gallery
 
     juce::Image image;
     juce::Graphics g;
+    std::vector<std::pair<juce::String, juce::Rectangle<int>>> cells;
 };
 
 void drawKnobs (Gallery& gallery, CustomLAF& look)
@@ -239,7 +258,8 @@ int main (int argc, char** argv)
         juce::LookAndFeel::setDefaultLookAndFeel (&look);
         juce::Typeface::clearTypefaceCache();
 
-        Gallery gallery (6, 7);
+        constexpr int columns = 6, rows = 7;
+        Gallery gallery (columns, rows);
         drawKnobs (gallery, look);
         drawSliders (gallery, look, adsr);
         drawTabsAndButtons (gallery, look);
@@ -247,13 +267,13 @@ int main (int argc, char** argv)
         drawIcons (gallery);
         drawMessageBoxAndBubble (gallery, updateLook);
 
-        output.deleteFile();
-        juce::FileOutputStream stream (output);
-        const bool written = stream.openedOk() && juce::PNGImageFormat().writeImageToStream (gallery.image, stream);
+        const auto fault = UiTest::writePicture (gallery.image, output, columns * cell, rows * (cell + captionHeight));
+        const auto blank = gallery.blankCells();
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
-        if (! written)
+        if (fault.isNotEmpty() || ! blank.isEmpty())
         {
-            std::cerr << "cannot write " << output.getFullPathName() << "\n";
+            std::cerr << output.getFullPathName() << ": " << fault << (blank.isEmpty() ? "" : " blank cells: ")
+                      << blank.joinIntoString (", ") << "\n";
             return 1;
         }
     }

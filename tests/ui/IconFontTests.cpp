@@ -42,10 +42,11 @@ TEST (IconFont, EveryGlyphDrawsInkInsideItsBoxAndPicturesAreWritten)
             EXPECT_GT (ink.getHeight(), size / 3) << std::hex << (int) glyph << " at " << std::dec << size;
             EXPECT_TRUE (juce::Rectangle<int> (size, size).contains (ink));
             juce::Graphics (sheet).drawImageAt (image, size * column++, 0);
-            EXPECT_TRUE (UiTest::writePng (image, UiTest::pictureFolder().getChildFile (
-                             juce::String::formatted ("icon-%X-%d.png", (unsigned) glyph, size))));
+            EXPECT_EQ (UiTest::writePicture (image, UiTest::pictureFolder().getChildFile (juce::String::formatted (
+                                                        "icon-%X-%d.png", (unsigned) glyph, size)), size, size), "");
         }
-        EXPECT_TRUE (UiTest::writePng (sheet, UiTest::pictureFolder().getChildFile ("icons-" + juce::String (size) + ".png")));
+        EXPECT_EQ (UiTest::writePicture (sheet, UiTest::pictureFolder().getChildFile ("icons-" + juce::String (size) + ".png"),
+                                         size * (int) std::size (fontaudio::glyphs::all), size), "");
     }
 }
 

@@ -286,11 +286,14 @@ TEST (KeyboardPicture, TwoOctavesWithHeldKeys)
     for (int note : { 52, 60, 63, 67, 78 })
         keyboard.heldKeys.noteOn (1, note, 1.0f);
 
+    const auto keys = UiTest::render (keyboard);
+    EXPECT_EQ (UiTest::pictureFault (keys, 21 * 25, 95), "");
+
     juce::Image picture (juce::Image::ARGB, keyboard.getWidth() + 20, keyboard.getHeight() + 20, true);
     {
         juce::Graphics g (picture);
         g.fillAll (juce::Colour (0xFF2D363E));
-        g.drawImageAt (UiTest::render (keyboard), 10, 10);
+        g.drawImageAt (keys, 10, 10);
     }
-    EXPECT_TRUE (UiTest::writePng (picture, UiTest::pictureFolder().getChildFile ("keyboard.png")));
+    EXPECT_EQ (UiTest::writePicture (picture, UiTest::pictureFolder().getChildFile ("keyboard.png"), 21 * 25 + 20, 95 + 20), "");
 }

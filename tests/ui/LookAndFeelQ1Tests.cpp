@@ -7,15 +7,7 @@ namespace
 {
 using quor::LookAndFeel_Q1;
 
-// Pixel-for-pixel equality of two pictures of one size.
-int differingPixels (const juce::Image& a, const juce::Image& b)
-{
-    int count = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-    return count;
-}
+using UiTest::differingPixels;
 
 juce::Image buttonBackground (LookAndFeel_Q1& look, juce::TextButton& button, juce::Colour colour, bool highlighted = false,
                               bool down = false)
@@ -226,4 +218,46 @@ TEST_F (LookAndFeelQ1Alert, InfoIconOfA100HighAlertIs120Wide)
     EXPECT_EQ (icon.getX(), 0);
     EXPECT_NEAR (icon.getRight(), 108, 1);
     window->setLookAndFeel (nullptr);
+}
+
+TEST_F (LookAndFeelQ1Alert, TextStartsAt80BesideAnIconAndAt0WithoutOne30FromTheTop)
+{
+    UiTest::DefaultLook<> defaultLook;   // Lato for the text
+    LookAndFeel_Q1 look;
+    juce::AttributedString title;
+    title.append ("Update Downloaded", juce::Font (20.0f), juce::Colours::white);
+    juce::TextLayout layout, empty;
+    layout.createLayout (title, 300.0f);
+
+    // Where the layout's ink lies when it is drawn from the origin.
+    const auto fromOrigin = UiTest::inkBounds (
+        UiTest::paintInto (400, 200, [&] (juce::Graphics& g) { layout.draw (g, { 0.0f, 0.0f, 400.0f, 150.0f }); }));
+    ASSERT_FALSE (fromOrigin.isEmpty());
+
+    const struct { juce::MessageBoxIconType icon; int x; } cases[] {
+        { juce::MessageBoxIconType::InfoIcon, 80 }, { juce::MessageBoxIconType::WarningIcon, 80 },
+        { juce::MessageBoxIconType::QuestionIcon, 80 }, { juce::MessageBoxIconType::NoIcon, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<juce::AlertWindow> window (look.createAlertWindow ("Title", "message", "OK", {}, {}, c.icon, 1, nullptr));
+        window->setLookAndFeel (&look);
+        window->setSize (400, 200);
+        const auto box = [&] (juce::TextLayout& text) {
+            return UiTest::paintInto (400, 200, [&] (juce::Graphics& g) { look.drawAlertBox (g, *window, { 0, 0, 400, 100 }, text); });
+        };
+        const auto withText = box (layout), without = box (empty);
+        // The text's ink: where the box with the text differs from the box without it.
+        int left = 400, top = 200;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 400; ++x)
+                if (withText.getPixelAt (x, y) != without.getPixelAt (x, y))
+                {
+                    left = juce::jmin (left, x);
+                    top = juce::jmin (top, y);
+                }
+        EXPECT_NEAR (left, fromOrigin.getX() + c.x, 1) << (int) c.icon;
+        EXPECT_NEAR (top, fromOrigin.getY() + 30, 1) << (int) c.icon;
+        window->setLookAndFeel (nullptr);
+    }
 }

@@ -101,9 +101,17 @@ protected:
 
 TEST_F (MessageBoxOverlay, EachVisibleBoxCountsOnce)
 {
+    // A box shown before it drives the overlay is not counted: hiding it leaves the
+    // count that another client holds.
     auto box = boxOnOverlay();
+    box->overlay = nullptr;
+    box->setVisible (true);
+    box->overlay = &overlay;
+    overlay.show();
     box->setVisible (false);
-    EXPECT_EQ (overlay.showCount, 0) << "hiding an uncounted box";
+    EXPECT_EQ (overlay.showCount, 1) << "hiding an uncounted box";
+    overlay.hide();
+    ASSERT_EQ (overlay.showCount, 0);
 
     box->setVisible (true);
     box->updateOverlay (true);

@@ -3,7 +3,11 @@
 #include "ui/looks/CustomLAF.h"
 #include "ui/looks/InterfaceFonts.h"
 
+#include <cstdlib>
 #include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace juce
@@ -119,6 +123,56 @@ inline int countWhere (const juce::Image& image, const std::function<bool (juce:
     return count;
 }
 
+// The number of pixels in which two pictures of one size differ.
+inline int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
+}
+
+// For each column of the picture, whether any pixel in it carries ink.
+inline std::vector<bool> inkColumns (const juce::Image& image)
+{
+    std::vector<bool> columns ((size_t) image.getWidth(), false);
+    for (int x = 0; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight() && ! columns[(size_t) x]; ++y)
+            columns[(size_t) x] = image.getPixelAt (x, y).getAlpha() > 0;
+    return columns;
+}
+
+// What is wrong with a picture meant for people, or "" when nothing is: it has the
+// size asked for and shows something, neither blank nor one flat colour (no colour
+// covers more than 99 in 100 of its pixels).
+inline juce::String pictureFault (const juce::Image& image, int width, int height)
+{
+    if (! image.isValid())
+        return "no picture";
+    if (image.getWidth() != width || image.getHeight() != height)
+        return juce::String::formatted ("%d x %d, not %d x %d", image.getWidth(), image.getHeight(), width, height);
+
+    std::unordered_map<juce::uint32, int> counts;
+    bool inked = false;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const auto colour = image.getPixelAt (x, y);
+            inked = inked || colour.getAlpha() > 0;
+            ++counts[colour.getARGB()];
+        }
+    if (! inked)
+        return "blank";
+
+    int mostCommon = 0;
+    for (const auto& entry : counts)
+        mostCommon = juce::jmax (mostCommon, entry.second);
+    if ((double) mostCommon > 0.99 * width * height)
+        return juce::String::formatted ("flat: one colour covers %d of %d pixels", mostCommon, width * height);
+    return {};
+}
+
 // A folder under the build tree for pictures that people look at.
 inline juce::File pictureFolder()
 {
@@ -134,4 +188,51 @@ inline bool writePng (const juce::Image& image, const juce::File& file)
     juce::FileOutputStream out (file);
     return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
 }
+
+// Writes a picture for people as PNG and reads it back: what is wrong with the file's
+// picture (see pictureFault), or "" when nothing is.
+inline juce::String writePicture (const juce::Image& image, const juce::File& file, int width, int height)
+{
+    if (! writePng (image, file))
+        return "cannot write " + file.getFullPathName();
+    return pictureFault (juce::ImageFileFormat::loadFrom (file), width, height);
+}
+
+#if ! JUCE_WINDOWS
+// Linux's desktop dialogs, found on the PATH.
+
+// PATH is this folder alone for the object's lifetime.
+class ScopedPath
+{
+public:
+    explicit ScopedPath (const juce::File& folder)
+    {
+        if (const auto* path = std::getenv ("PATH"))
+            previous = std::string (path);
+        setenv ("PATH", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedPath()
+    {
+        if (previous)
+            setenv ("PATH", previous->c_str(), 1);
+        else
+            unsetenv ("PATH");
+    }
+
+private:
+    std::optional<std::string> previous;
+};
+
+// JUCE opens the desktop's file dialog (zenity or kdialog, which it looks for with
+// `which` on the PATH) when there is one, and looks once per process, at the first file
+// chooser. Looking with an empty folder as the PATH makes every chooser of the process
+// JUCE's own, which opens in the process and can be answered there, whatever the machine
+// has installed. False when a chooser has looked before.
+inline bool useJuceFileChoosers (const juce::File& emptyFolder)
+{
+    emptyFolder.createDirectory();
+    const ScopedPath nothing (emptyFolder);
+    return ! juce::FileChooser::isPlatformDialogAvailable();
+}
+#endif
 } // namespace UiTest

@@ -29,17 +29,15 @@ protected:
 };
 } // namespace
 
-TEST_F (VolumeMeterTest, LevelsBecomeDecibelsFloorAtMinusSixtyAndNonFiniteIsSilence)
+TEST_F (VolumeMeterTest, LevelsBecomeDecibelsWithTheFloorAtMinusSixty)
 {
-    constexpr float inf = std::numeric_limits<float>::infinity();
     struct Case
     {
         float level, db;
     };
     const Case cases[] = {
-        { 1.0f, 0.0f },           { 0.5f, -6.0205999f }, { 2.0f, 6.0205999f }, { 0.001f, -60.0f },
-        { 1.0e-4f, -60.0f },      { 0.0f, -60.0f },      { -0.5f, -60.0f },    { std::nanf (""), -60.0f },
-        { inf, -60.0f },          { -inf, -60.0f },
+        { 1.0f, 0.0f },      { 0.5f, -6.0205999f }, { 2.0f, 6.0205999f }, { 0.001f, -60.0f },
+        { 1.0e-4f, -60.0f }, { 0.0f, -60.0f },      { -0.5f, -60.0f },
     };
     for (const auto c : cases)
     {
@@ -48,6 +46,36 @@ TEST_F (VolumeMeterTest, LevelsBecomeDecibelsFloorAtMinusSixtyAndNonFiniteIsSile
         EXPECT_NEAR (meter.getLevelDb (0), c.db, 1.0e-4f) << c.level;
         EXPECT_NEAR (meter.getLevelDb (1), c.db, 1.0e-4f) << c.level;
     }
+}
+
+// +Inf is the worst overload: a full red bar. -Inf is silence. NaN differs from
+// nothing by more than 1e-8, so the channel keeps what it showed.
+TEST_F (VolumeMeterTest, PlusInfinityClipsAtFullScaleMinusInfinityIsSilenceAndNaNIsIgnored)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    meter.setSize (100, 66); // bars 35 wide from x 10 and 55, 66 rows for -60 to +6 dB
+
+    tickWith (inf, 0.5f);
+    EXPECT_GE (meter.getLevelDb (0), VolumeMeter::ceilingDb);
+    EXPECT_TRUE (meter.isClipping (0));
+    auto image = uitest::snapshot (meter);
+    EXPECT_EQ (image.getPixelAt (27, 0), red) << "the bar's top";
+    EXPECT_EQ (image.getPixelAt (27, 65), red);
+
+    tickWith (std::nanf (""), std::nanf (""));
+    EXPECT_TRUE (meter.isClipping (0)) << "still at +Inf";
+    EXPECT_NEAR (meter.getLevelDb (1), -6.0206f, 1.0e-4f) << "NaN keeps the level";
+    EXPECT_EQ (meter.getLastLevel (1), 0.5f);
+    image = uitest::snapshot (meter);
+    EXPECT_EQ (image.getPixelAt (27, 0), red);
+    EXPECT_EQ (image.getPixelAt (72, 13), green); // -6 dB: the top at 12.02
+    EXPECT_EQ (image.getPixelAt (72, 11), black);
+
+    tickWith (-inf, -inf);
+    EXPECT_EQ (meter.getLevelDb (0), VolumeMeter::floorDb);
+    EXPECT_EQ (meter.getLevelDb (1), VolumeMeter::floorDb);
+    image = uitest::snapshot (meter);
+    EXPECT_EQ (image.getPixelAt (72, 60), black) << "an empty bar";
 }
 
 TEST_F (VolumeMeterTest, ChangesOfAtMostOneHundredMillionthAreIgnored)
@@ -111,6 +139,48 @@ TEST_F (VolumeMeterTest, VerticalBarsRiseFromTheBottomInTheirColumns)
     EXPECT_EQ (image.getPixelAt (27, 11), black);
     EXPECT_EQ (image.getPixelAt (65, 0), red);
     EXPECT_EQ (image.getPixelAt (46, 30), black); // between the bars (45 to 55)
+}
+
+namespace
+{
+// Counts the repaints a component asks for: a visible component hands each one to
+// its cached image first, with or without a window.
+struct RepaintCounter : public juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++repaints, false; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++repaints, false; }
+    void releaseResources() override {}
+    int repaints = 0;
+};
+} // namespace
+
+TEST_F (VolumeMeterTest, ATickRepaintsWhenWhatItShowsChangesAndOnlyThen)
+{
+    meter.setSize (100, 66);
+    meter.setVisible (true);
+    auto* counter = new RepaintCounter(); // owned by the meter
+    meter.setCachedComponentImage (counter);
+
+    // Hold 3: the clip indicator set by 0 dB turns green on the third tick below it.
+    const struct { const char* what; float left, right; int repaints; } ticks[] {
+        { "silence, as shown", 0.0f, 0.0f, 0 },
+        { "the left level rises", 0.1f, 0.0f, 1 },
+        { "the same levels", 0.1f, 0.0f, 0 },
+        { "the right level rises", 0.1f, 0.25f, 1 },
+        { "a change of 1e-8 or less", std::nextafter (0.1f, 1.0f), 0.25f, 0 },   // 7.45e-9
+        { "the left reaches 0 dB", 1.0f, 0.25f, 1 },
+        { "the left falls, still red", 0.5f, 0.25f, 1 },
+        { "red for one more tick", 0.5f, 0.25f, 0 },
+        { "green again", 0.5f, 0.25f, 1 },
+        { "nothing changes", 0.5f, 0.25f, 0 },
+    };
+    for (const auto& tick : ticks)
+    {
+        counter->repaints = 0;
+        tickWith (tick.left, tick.right);
+        EXPECT_EQ (counter->repaints, tick.repaints) << tick.what;
+    }
 }
 
 TEST (VolumeMeterLayout, HorizontalBarsGrowFromTheLeftInTheirRows)

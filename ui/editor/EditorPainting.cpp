@@ -24,23 +24,7 @@ juce::Line<float> extended (juce::Line<float> line, float share)
 
 void KelvraAudioProcessorEditor::paint (juce::Graphics& g)
 {
-    const auto W = getWidth(), H = getHeight();
-    if (scaledBackground.getWidth() != W || scaledBackground.getHeight() != H || scaledBackgroundSource != backgroundImage)
-    {
-        scaledBackgroundSource = backgroundImage;
-        // The picture, stretched to the window width and 1.013026 times its height.
-        scaledBackground = juce::Image (juce::Image::ARGB, juce::jmax (W, 1), juce::jmax (H, 1), false);
-        juce::Graphics cache (scaledBackground);
-        cache.fillAll (juce::Colours::black);
-        if (backgroundImage.isValid())
-        {
-            cache.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-            cache.drawImage (backgroundImage, { 0.0f, 0.0f, (float) W, EditorDesign::backgroundHeightRatio * (float) H },
-                             juce::RectanglePlacement::stretchToFit);
-        }
-    }
-    g.drawImageAt (scaledBackground, 0, 0);
-
+    panelBackground.paint (g, backgroundImage, getWidth(), getHeight());
     paintRouting (g);
     paintTabHighlight (g);
 }

@@ -7,6 +7,7 @@
 #include "ui/controls/MatrixSlider.h"
 #include "ui/editor/AdsrVisualizer.h"
 #include "ui/editor/CustomKeyboardComponent.h"
+#include "ui/editor/PanelBackground.h"
 #include "ui/looks/AdsrLookAndFeel.h"
 #include "ui/looks/FontAudioComboBoxLAF.h"
 #include "ui/looks/UpdateCheckerLookAndFeel.h"
@@ -100,6 +101,7 @@ public:
     quor::UpdateChecker updateChecker;
 
     juce::Image backgroundImage;
+    PanelBackground panelBackground;
     juce::Image modulatorMarkerImage;
     juce::Image carrierMarkerImage;
 
@@ -120,9 +122,6 @@ private:
     void placePresetPanel();
     void paintRouting (juce::Graphics&);
     void paintTabHighlight (juce::Graphics&);
-
-    // The background scaled to the window, made again only when the size changes.
-    juce::Image scaledBackground, scaledBackgroundSource;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KelvraAudioProcessorEditor)
 };

@@ -297,9 +297,9 @@ Outcome randomisePatch (KelvraAudioProcessor& processor)
 
 Outcome randomisePatch (KelvraAudioProcessor& processor, Draws& draws)
 {
+    processor.stateReplaced = true;
     const auto outcome = Randomiser (processor.valueTreeState, draws).run();
     repairPatch (processor.valueTreeState);
-    processor.stateReplaced = true;
     return outcome;
 }
 

@@ -55,8 +55,8 @@ struct Outcome
 // A fresh, randomly seeded source on every call.
 Outcome randomisePatch (KelvraAudioProcessor& processor);
 
-// Raises the state-replaced flag after the last write, so no block resets the
-// voices in the middle of a half-written patch.
+// Raises the state-replaced flag before the first write, so that the next block
+// resets the voices and no sounding note plays on into the half-written patch.
 Outcome randomisePatch (KelvraAudioProcessor& processor, Draws& draws);
 
 // Moves the audible operators (level above 0.001, or modulating an audible one) to

@@ -36,10 +36,9 @@ bool VolumeMeter::takeLevels()
     bool changed = false;
     for (size_t i = 0; i < numChannels; ++i)
     {
-        float level = levels[i].load (std::memory_order_relaxed);
-        if (! std::isfinite (level))
-            level = 0.0f; // shown as silence, never as a full bar
-
+        // NaN compares false and is ignored; +Inf is the loudest level, a full
+        // clipping bar, and -Inf shows as silence.
+        const float level = levels[i].load (std::memory_order_relaxed);
         if (std::abs (static_cast<double> (level) - static_cast<double> (previousLevels[i])) > 1.0e-8)
         {
             previousLevels[i] = level;

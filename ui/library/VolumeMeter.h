@@ -9,7 +9,8 @@ namespace quor
 {
 // A multichannel peak meter: every timer tick reads the linear level of each
 // channel, draws one bar per channel over -60 to +6 dB, and keeps a channel red for
-// a while after it reached 0 dB. Levels that are not finite show as silence.
+// a while after it reached 0 dB. +Inf shows as a full clipping bar, -Inf as
+// silence; NaN leaves the channel as it was.
 class VolumeMeter : public juce::Component, public juce::Timer
 {
 public:
@@ -25,7 +26,7 @@ public:
 
     size_t getNumChannels() const noexcept { return numChannels; }
     float getLevelDb (size_t channel) const noexcept { return levelsDb[channel]; }
-    // The linear level last taken from the owner's array (non-finite ones as 0).
+    // The linear level last taken from the owner's array.
     float getLastLevel (size_t channel) const noexcept { return previousLevels[channel]; }
     bool isClipping (size_t channel) const noexcept { return clipCounters[channel] > 0; }
     bool isVertical() const noexcept { return vertical; }

@@ -272,7 +272,8 @@ void CustomLAF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, in
 {
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
     const auto& strip = knobStripFor (slider);
-    if (! strip.isValid())
+    // A strip shorter than one square frame draws as an invalid image: nothing.
+    if (! strip.isValid() || strip.getHeight() < strip.getWidth())
         return;
 
     const auto frames = strip.getHeight() / strip.getWidth();

@@ -129,7 +129,7 @@ void drawAlertIcon (juce::Graphics& g, juce::MessageBoxIconType type, juce::Rect
 {
     juce::Path icon;
     juce::Colour colour;
-    char character;
+    juce::juce_wchar character;
     if (type == juce::MessageBoxIconType::WarningIcon)
     {
         colour = juce::Colour (0x66FF2A00);

@@ -35,13 +35,18 @@ void WebRequestThread::run()
         if (stream->connect (nullptr) && ! threadShouldExit())
         {
             status = stream->getStatusCode();
+            bool cutShort = false;
             if (status == 200)
             {
                 juce::MemoryBlock bytes;
                 stream->readIntoMemoryBlock (bytes, maxBodyBytes);
                 body = juce::String::createStringFromData (bytes.getData(), static_cast<int> (bytes.getSize()));
+                // WinINet ends a reply cut short like a whole one: its announced length tells.
+                const auto announced = stream->getTotalLength();
+                const auto expected = juce::jmin (announced, static_cast<juce::int64> (maxBodyBytes));
+                cutShort = announced >= 0 && static_cast<juce::int64> (bytes.getSize()) < expected;
             }
-            if (stream->isError()) // no reply, or one cut short: no answer at all
+            if (stream->isError() || cutShort) // no reply, or one cut short: no answer at all
             {
                 status = 0;
                 body = {};

@@ -1,4 +1,5 @@
 #include "tests/ui/randomiser/PatchReading.h"
+#include "tests/ui/randomiser/ScriptedDraws.h"
 #include "ui/editor/PatchRandomiser.h"
 
 #include <gtest/gtest.h>
@@ -10,49 +11,6 @@ namespace
 {
 using namespace ParameterIds;
 using PatchRandomiser::PatchClass;
-
-// Replays a script of draws and fails on any draw of another kind or range.
-class ScriptedDraws : public PatchRandomiser::Draws
-{
-public:
-    struct Draw
-    {
-        char kind;        // 'i' nextInt, 'b' nextBool, 'f' nextFloat
-        int maxValue;     // nextInt's argument
-        float value;
-    };
-
-    explicit ScriptedDraws (std::deque<Draw> d) : script (std::move (d)) {}
-
-    int nextInt (int maxValue) override { return static_cast<int> (take ('i', maxValue)); }
-    bool nextBool() override { return take ('b', 0) != 0.0f; }
-    float nextFloat() override { return take ('f', 0); }
-
-    size_t remaining() const { return script.size(); }
-
-private:
-    float take (char kind, int maxValue)
-    {
-        ++position;
-        if (script.empty())
-        {
-            ADD_FAILURE() << "draw " << position << " (" << kind << ") past the end of the script";
-            return 0.0f;
-        }
-        const auto draw = script.front();
-        script.pop_front();
-        EXPECT_EQ (draw.kind, kind) << "draw " << position;
-        EXPECT_EQ (draw.maxValue, maxValue) << "draw " << position;
-        return draw.value;
-    }
-
-    std::deque<Draw> script;
-    int position = 0;
-};
-
-ScriptedDraws::Draw integer (int maxValue, int value) { return { 'i', maxValue, static_cast<float> (value) }; }
-ScriptedDraws::Draw boolean (bool value) { return { 'b', 0, value ? 1.0f : 0.0f }; }
-ScriptedDraws::Draw real (float value) { return { 'f', 0, value }; }
 
 // A pluck patch: carrier 3 (drawn twice), modulator 5 on it; renumbered to 1 and 2.
 std::deque<ScriptedDraws::Draw> pluckScript()
@@ -137,15 +95,17 @@ TEST (PatchRandomiser, AReverbThatIsOffHasTheSizeOfTwoSeconds)
     }
 }
 
-TEST (PatchRandomiser, HostSeesEveryWriteAndTheFlagRisesOnlyAfterTheLast)
+TEST (PatchRandomiser, HostSeesEveryWriteAndTheFlagIsUpBeforeTheFirst)
 {
     KelvraAudioProcessor processor;
+    processor.stateReplaced = false;
     HostView host (processor);
     ScriptedDraws draws (pluckScript());
 
     PatchRandomiser::randomisePatch (processor, draws);
 
-    EXPECT_FALSE (host.flagUpDuringWrites);
+    EXPECT_GT (host.changes, 0);
+    EXPECT_EQ (host.writesWithFlagDown, 0);
     EXPECT_TRUE (processor.stateReplaced.load());
     // Everything cleared or drawn reaches the host: the 15 routes, four fields of
     // each operator, the feedback and the eight globals at least.

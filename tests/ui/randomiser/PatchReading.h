@@ -33,8 +33,8 @@ struct PatchReading
     KelvraAudioProcessor& processor;
 };
 
-// Collects the host's view of parameter changes, and whether the state-replaced
-// flag was already up when each arrived.
+// Collects the host's view of parameter changes, and how many arrived while the
+// state-replaced flag was down.
 struct HostView : juce::AudioProcessorListener
 {
     explicit HostView (KelvraAudioProcessor& p) : processor (p) { processor.addListener (this); }
@@ -44,14 +44,14 @@ struct HostView : juce::AudioProcessorListener
     {
         ++changes;
         changedIndices.insert (index);
-        flagUpDuringWrites = flagUpDuringWrites || processor.stateReplaced.load();
+        writesWithFlagDown += processor.stateReplaced.load() ? 0 : 1;
     }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
     KelvraAudioProcessor& processor;
     int changes = 0;
     std::set<int> changedIndices;
-    bool flagUpDuringWrites = false;
+    int writesWithFlagDown = 0;
 };
 
 // Seeds far apart: juce::Random's first draws from neighbouring seeds are alike.

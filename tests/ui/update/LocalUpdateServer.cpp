@@ -1,5 +1,9 @@
 #include "tests/ui/update/LocalUpdateServer.h"
 
+#if JUCE_WINDOWS
+ #include <windows.h>
+#endif
+
 LocalUpdateServer& LocalUpdateServer::shared()
 {
     static LocalUpdateServer server;
@@ -8,6 +12,11 @@ LocalUpdateServer& LocalUpdateServer::shared()
 
 LocalUpdateServer::LocalUpdateServer()
 {
+   #if JUCE_WINDOWS
+    // Under Wine the server, a Linux program, cannot be a child whose output this
+    // program reads: the test session starts it and keeps its port in a file.
+    port = juce::File (KELVRA_UPDATE_SERVER_FILE).loadFileAsString().getIntValue();
+   #else
     // Local requests never go through a proxy the environment may name.
     setenv ("no_proxy", "127.0.0.1", 1);
     setenv ("NO_PROXY", "127.0.0.1", 1);
@@ -20,6 +29,7 @@ LocalUpdateServer::LocalUpdateServer()
     while (process.readProcessOutput (&c, 1) == 1 && c != '\n')
         firstLine += c;
     port = firstLine.getIntValue();
+   #endif
 }
 
 LocalUpdateServer::~LocalUpdateServer()
@@ -48,12 +58,30 @@ juce::StringArray LocalUpdateServer::requests (const juce::String& scenario) con
     return matching;
 }
 
+juce::String LocalUpdateServer::archiveName()
+{
+   #if JUCE_WINDOWS
+    return "Kelvra-Windows.zip";
+   #else
+    return "Kelvra-Linux.zip";
+   #endif
+}
+
 juce::MemoryBlock LocalUpdateServer::archive()
 {
     juce::MemoryBlock bytes (300000);
     for (size_t i = 0; i < bytes.getSize(); ++i)
         bytes[i] = static_cast<char> ((i * i + 7 * i) % 251);
     return bytes;
+}
+
+double LocalUpdateServer::millisecondsToEndACancelledRequest()
+{
+   #if JUCE_WINDOWS
+    if (GetProcAddress (GetModuleHandleW (L"ntdll.dll"), "wine_get_version") != nullptr)
+        return 5000.0;
+   #endif
+    return 3000.0;
 }
 
 juce::String LocalUpdateServer::refusingAddress()

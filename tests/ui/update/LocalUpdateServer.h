@@ -24,11 +24,20 @@ public:
     // The requests so far whose path starts with "/" + scenario + "/".
     juce::StringArray requests (const juce::String& scenario) const;
 
-    // The archive the server sends whole.
+    // The archive the server sends whole, and its name: the archive of the platform
+    // the tests run on.
     static juce::MemoryBlock archive();
+    static juce::String archiveName();
 
     // An address on which nothing listens, so connections are refused.
     static juce::String refusingAddress();
+
+    // How long a request blocked on this server may take to end once it is cancelled.
+    // JUCE cancels by closing the connection's handles, which ends the blocked call at
+    // once with curl and with Windows' WinINet; Wine's WinINet closes a connection
+    // only when its call returns, so there the request thread is stopped at the end
+    // of its 4 s wait.
+    static double millisecondsToEndACancelledRequest();
 
 private:
     juce::ChildProcess process;

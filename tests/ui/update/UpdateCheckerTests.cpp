@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
 namespace
 {
 using quor::UpdateChecker;
@@ -32,7 +36,8 @@ TEST_F (UpdateCheckerTest, ShowsItselfForAnyReplyButItsOwnVersion)
     struct Case { juce::String service; bool shown; };
     for (const auto& c : { Case { server.address ("current"), false }, { server.address ("current-line-break"), true },
                            { server.address ("newer"), true }, { server.address ("older"), true },
-                           { server.address ("missing"), false }, { LocalUpdateServer::refusingAddress(), false } })
+                           { server.address ("missing"), false }, { LocalUpdateServer::refusingAddress(), false },
+                           { server.address ("cut-off"), false }, { server.address ("long"), true } })
     {
         UpdateChecker checker ("Kelvra", true, c.service);
         EXPECT_FALSE (checker.isVisible());
@@ -54,7 +59,7 @@ TEST_F (UpdateCheckerTest, StaysHiddenWhileTheServerHangsAndStopsAtOnce)
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
     checker.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 3000.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, LocalUpdateServer::millisecondsToEndACancelledRequest());
 }
 
 TEST_F (UpdateCheckerTest, WithoutTheCheckItAsksNothingAndStaysHidden)
@@ -69,11 +74,22 @@ TEST_F (UpdateCheckerTest, WithoutTheCheckItAsksNothingAndStaysHidden)
 
 TEST_F (UpdateCheckerTest, AReplyAfterTheBoxIsGoneIsDropped)
 {
-    auto checker = std::make_unique<UpdateChecker> ("Kelvra", true, server.address ("newer"));
+    // The box lives in storage of the test's own, so that what happens to it after it
+    // is gone shows: nothing may touch those bytes again.
+    alignas (UpdateChecker) unsigned char storage[sizeof (UpdateChecker)];
+    auto* checker = new (storage) UpdateChecker ("Kelvra", true, server.address ("newer"));
     for (int i = 0; i < 2000 && checker->isChecking(); ++i)
         juce::Thread::sleep (10); // the reply is posted, not delivered
-    checker.reset();
-    UiTest::runMessagesFor (100);
+    ASSERT_FALSE (checker->isChecking());
+    EXPECT_FALSE (checker->isVisible());
+    checker->~UpdateChecker();
+    std::memset (storage, 0xA5, sizeof (storage));
+
+    // Posted after the reply, so delivered after it.
+    auto delivered = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([delivered] { *delivered = true; });
+    ASSERT_TRUE (UiTest::pumpUntil ([delivered] { return *delivered; }));
+    EXPECT_TRUE (std::all_of (std::begin (storage), std::end (storage), [] (unsigned char b) { return b == 0xA5; }));
 }
 
 TEST_F (UpdateCheckerTest, ButtonsCancelAndDownloadUnderTheMessage)

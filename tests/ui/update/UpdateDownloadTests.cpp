@@ -54,7 +54,8 @@ TEST_F (UpdateDownload, WritesTheWholeArchiveOverAnExistingFile)
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
 
     // This platform's archive was asked for, by POST.
-    EXPECT_TRUE (server.requests ("newer").contains ("POST /newer/plugin-files/a/Kelvra-Linux.zip */*"));
+    EXPECT_TRUE (server.requests ("newer").contains ("POST /newer/plugin-files/a/" + LocalUpdateServer::archiveName() + " */*"))
+        << server.requests ("newer").joinIntoString ("\n");
 }
 
 TEST_F (UpdateDownload, FollowsARedirect)

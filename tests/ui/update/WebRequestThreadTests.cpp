@@ -50,9 +50,13 @@ protected:
 TEST_F (WebRequestThreadTest, ReportsTheBodyOfA200AndOnlyTheStatusOtherwise)
 {
     struct Case { const char* scenario; const char* body; int status; };
+    const auto requestsBefore = server.requests().size();
+    juce::StringArray expectedRequests;
     for (const auto& c : { Case { "current", "1.0.0", 200 }, { "current-line-break", "1.0.0\n", 200 },
-                           { "newer", "1.1.0", 200 }, { "byte-order-mark", "", 200 }, { "missing", "", 404 } })
+                           { "newer", "1.1.0", 200 }, { "byte-order-mark", "", 200 }, { "missing", "", 404 },
+                           { "cut-off", "", 0 } })   // 200, but ended before its announced length
     {
+        expectedRequests.add ("POST /" + juce::String (c.scenario) + "/plugin-info/Kelvra.txt application/json");
         VersionRequest request (server.address (c.scenario));
         const auto reply = request.wait();
         EXPECT_EQ (reply.body, juce::String (c.body)) << c.scenario;
@@ -61,9 +65,20 @@ TEST_F (WebRequestThreadTest, ReportsTheBodyOfA200AndOnlyTheStatusOtherwise)
         EXPECT_EQ (request.calls.load(), 1) << c.scenario;
     }
 
-    // Every request was a POST to the version path, asking for JSON.
-    EXPECT_EQ (server.requests ("current"), juce::StringArray ("POST /current/plugin-info/Kelvra.txt application/json"));
-    EXPECT_EQ (server.requests ("missing"), juce::StringArray ("POST /missing/plugin-info/Kelvra.txt application/json"));
+    // Each request was one POST to the version path, asking for JSON.
+    auto requests = server.requests();
+    requests.removeRange (0, requestsBefore);
+    EXPECT_EQ (requests, expectedRequests) << requests.joinIntoString ("\n");
+}
+
+TEST_F (WebRequestThreadTest, AVersionReplyIsTakenOnlyUpTo64KiB)
+{
+    // The server sends a mebibyte of '2'.
+    VersionRequest request (server.address ("long"));
+    const auto reply = request.wait();
+    EXPECT_EQ (reply.status, 200);
+    EXPECT_EQ (reply.body.length(), 64 * 1024);
+    EXPECT_EQ (reply.body, juce::String::repeatedString ("2", 64 * 1024));
 }
 
 TEST_F (WebRequestThreadTest, ARefusedConnectionReportsStatusZero)
@@ -88,7 +103,7 @@ TEST_F (WebRequestThreadTest, DestroyingItEndsAHangingRequestAtOnce)
     request.thread.reset();
     const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
-    EXPECT_LT (elapsed, 3000.0);
+    EXPECT_LT (elapsed, LocalUpdateServer::millisecondsToEndACancelledRequest());
     EXPECT_EQ (request.calls.load(), 0);
 }
 

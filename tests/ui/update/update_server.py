@@ -5,15 +5,25 @@ Listens on 127.0.0.1 on a free port, prints the port on the first line of its
 output and serves until its parent process ends. The first segment of each path
 names the scenario, so a test picks one by the service address it gives:
 
-  /<scenario>/plugin-info/Kelvra.txt     the version text
-  /<scenario>/plugin-files/a/<name>.zip  the archive (only Kelvra-Linux.zip exists)
+  /<scenario>/plugin-info/Kelvra.txt     the version text ("long": a mebibyte of it;
+                                         "cut-off": a 200 reply that ends early)
+  /<scenario>/plugin-files/a/<name>.zip  the archive (only Kelvra-<platform>.zip exists)
   GET /log                               one line per request so far: method, path, Accept header
+
+  update_server.py [--platform NAME]     serves Kelvra-NAME.zip (default Linux)
+  update_server.py --platform NAME --start FILE
+                                         serves in the background until --stop FILE,
+                                         writing the port, then its process id, to FILE
+                                         (for test programs that cannot read its output:
+                                         Windows programs under Wine)
 
 A reply that trickles ends by itself after DRIP_LIMIT seconds, and every reply ends
 when its client goes.
 """
 
+import argparse
 import os
+import signal
 import sys
 import threading
 import time
@@ -124,6 +134,11 @@ class Handler(BaseHTTPRequestHandler):
     def version(self, scenario):
         if scenario == "hang":
             self.hang()
+        elif scenario == "long":
+            self.reply(200, b"2" * (1 << 20))
+        elif scenario == "cut-off":
+            self.reply(200, b"1.1.0", length=100)
+            self.close_connection = True
         elif scenario in VERSIONS:
             self.reply(200, VERSIONS[scenario])
         else:
@@ -173,15 +188,62 @@ def watch_parent(server, parent):
     server.shutdown()
 
 
-def main():
-    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
-    server.daemon_threads = True
-    print(server.server_address[1], flush=True)
-    threading.Thread(target=watch_parent, args=(server, os.getppid()), daemon=True).start()
+def serve(server):
     try:
         server.serve_forever()
     finally:
         stopping.set()
+
+
+def start_in_background(server, file):
+    if os.fork() != 0:
+        # Returns once the server has said where it listens.
+        for _ in range(100):
+            if os.path.exists(file):
+                return
+            time.sleep(0.1)
+        sys.exit("the server did not start")
+    os.setsid()
+    with open(file + ".tmp", "w") as out:
+        out.write("%d\n%d\n" % (server.server_address[1], os.getpid()))
+    os.replace(file + ".tmp", file)
+    devnull = os.open(os.devnull, os.O_RDWR)
+    for fd in (0, 1, 2):
+        os.dup2(devnull, fd)
+    serve(server)
+
+
+def stop_background(file):
+    try:
+        with open(file) as text:
+            pid = int(text.read().split()[1])
+        os.kill(pid, signal.SIGTERM)
+    except (OSError, IndexError, ValueError):
+        pass
+    if os.path.exists(file):
+        os.remove(file)
+
+
+def main():
+    global ARCHIVE_NAME
+    arguments = argparse.ArgumentParser()
+    arguments.add_argument("--platform", default="Linux")
+    arguments.add_argument("--start")
+    arguments.add_argument("--stop")
+    options = arguments.parse_args()
+    if options.stop:
+        stop_background(options.stop)
+        return 0
+    ARCHIVE_NAME = "Kelvra-%s.zip" % options.platform
+
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    if options.start:
+        start_in_background(server, options.start)
+        return 0
+    print(server.server_address[1], flush=True)
+    threading.Thread(target=watch_parent, args=(server, os.getppid()), daemon=True).start()
+    serve(server)
 
 
 if __name__ == "__main__":
