@@ -13,7 +13,9 @@ set(KELVRA_JUCE_PATCHES
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-number-exponent-overflow.patch
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-xml-processing-instruction-in-text.patch
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-windows-repaint-without-vertical-blank.patch
-    ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-windows-request-time-outs.patch)
+    ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-windows-request-time-outs.patch
+    ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-string-from-empty-range.patch
+    ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-utf8-shortest-form.patch)
 
 find_path(KELVRA_JUCE_PACKAGE_DIR JUCEConfig.cmake
     PATHS ${KELVRA_BUILD_MACHINE_PACKAGES}

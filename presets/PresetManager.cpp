@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <set>
 
 namespace quor
 {
@@ -144,10 +145,14 @@ bool PresetManager::replaceState (const juce::XmlElement& xml, const juce::Strin
         return false;
 
     // A parameter that the preset lacks keeps its current value.
+    std::set<juce::String> named;
+    for (const auto& child : tree)
+        named.insert (child.getProperty (idProperty).toString());
+
     for (auto* parameter : valueTreeState.processor.getParameters())
     {
         const auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameter);
-        if (withId == nullptr || tree.getChildWithProperty (idProperty, withId->paramID).isValid())
+        if (withId == nullptr || named.count (withId->paramID) > 0)
             continue;
 
         const auto* current = valueTreeState.getRawParameterValue (withId->paramID);
@@ -172,12 +177,8 @@ void PresetManager::loadPreset (const juce::String& listName)
         return;
 
     int size = 0;
-    const auto* data = BinaryData::getNamedResource ((listName + resourceSuffix).toRawUTF8(), size);
-    if (data == nullptr || size <= 0)
-        return;
-
-    if (const auto xml = juce::parseXML (juce::String::createStringFromData (data, size)))
-        replaceState (*xml, listName);
+    if (const auto* data = BinaryData::getNamedResource ((listName + resourceSuffix).toRawUTF8(), size))
+        loadFromBytes (data, (size_t) std::max (size, 0), listName);
 }
 
 bool PresetManager::loadPresetFromFile (const juce::File& file)
@@ -185,15 +186,21 @@ bool PresetManager::loadPresetFromFile (const juce::File& file)
     if (! file.existsAsFile())
         return false;
 
-    // Decoded as the factory presets are (UTF-16 by its byte-order mark, UTF-8, else
-    // Windows-1252): JUCE's file reader parses the raw bytes as UTF-8 and runs past
-    // the end of bytes that are not.
+    // Decoded as the factory presets are: JUCE's file reader parses the raw bytes as
+    // UTF-8 and runs past the end of bytes that are not.
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || bytes.getSize() > (size_t) std::numeric_limits<int>::max())
+    return file.loadFileAsData (bytes)
+        && loadFromBytes (bytes.getData(), bytes.getSize(), presetNameFromPath (file.getFullPathName()));
+}
+
+// UTF-16 by its byte-order mark, else UTF-8 (a leading mark skipped), else Windows-1252.
+bool PresetManager::loadFromBytes (const void* data, size_t size, const juce::String& name)
+{
+    if (size == 0 || size > (size_t) std::numeric_limits<int>::max())
         return false;
 
-    const auto xml = juce::parseXML (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()));
-    return xml != nullptr && replaceState (*xml, presetNameFromPath (file.getFullPathName()));
+    const auto xml = juce::parseXML (juce::String::createStringFromData (data, (int) size));
+    return xml != nullptr && replaceState (*xml, name);
 }
 
 bool PresetManager::savePreset (const juce::File& file)

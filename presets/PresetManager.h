@@ -53,6 +53,7 @@ public:
 
 private:
     void buildFactoryPresetList();
+    bool loadFromBytes (const void* data, size_t size, const juce::String& name);
     bool replaceState (const juce::XmlElement& xml, const juce::String& name);
     void stepPreset (int direction);
     void stepToCategory (int direction);

@@ -101,6 +101,26 @@ TEST (StateBlock, AcceptsTheRootTagInAnyLetterCase)
     EXPECT_FLOAT_EQ (processor.valueTreeState.getRawParameterValue ("op_1_ratio")->load(), 4.0f);
 }
 
+// The shortest forms of 2, 3 and 4 bytes, also the first of each length, are UTF-8
+// and come back from a save as they went in.
+TEST (StateBlock, NamesInUtf8OfEveryLengthAreTakenAndSavedAgain)
+{
+    const auto name = juce::String::fromUTF8 ("\xc2\x80 \xc3\xa9 \xe0\xa0\x80 \xe2\x82\xac \xf0\x90\x80\x80 \xf0\x9d\x84\x9e");
+    const auto text = parametersXml.replace ("Loaded", name);
+    const auto block = blockWith (0x21324356, (int) text.getNumBytesAsUTF8(), text);
+
+    KelvraAudioProcessor processor;
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    ASSERT_TRUE (processor.stateReplaced.load());
+    EXPECT_EQ (processor.valueTreeState.state["presetName"].toString(), name);
+
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+    KelvraAudioProcessor restored;
+    restored.setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (restored.valueTreeState.state["presetName"].toString(), name);
+}
+
 TEST (StateBlock, LengthLargerThanTheDataUsesOnlyTheBytesPresent)
 {
     KelvraAudioProcessor processor;
@@ -123,20 +143,21 @@ TEST (StateBlock, RejectedBlocksChangeNothing)
         return b;
     }();
 
-    // Text that is not UTF-8 (JUCE's XML reader ran past the end of such text).
-    const auto invalidUtf8 = []
+    // A block whose text has the given bytes between two parts of a preset.
+    const auto withBytes = [] (const juce::String& before, std::initializer_list<int> bytes, const juce::String& after)
     {
-        const juce::String before = R"(<Parameters><PARAM id="op_1_ratio" value="4.0)", after = R"("/></Parameters>)";
         juce::MemoryOutputStream out;
         out.writeInt (0x21324356);
-        out.writeInt ((int) (before.getNumBytesAsUTF8() + after.getNumBytesAsUTF8() + 8));
+        out.writeInt ((int) (before.getNumBytesAsUTF8() + after.getNumBytesAsUTF8() + bytes.size()));
         out << before;
-        for (const int byte : { 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f })
+        for (const int byte : bytes)
             out.writeByte ((char) byte);
         out << after;
         out.writeByte (0);
         return out.getMemoryBlock();
-    }();
+    };
+    const juce::String inValue = R"(<Parameters><PARAM id="op_1_ratio" value="4.0)", afterValue = R"("/></Parameters>)";
+    const juce::String inTag = R"(<Parameters><PARAM id="op_1_ratio" value="4.0"/><P)", afterTag = R"(M id="op_2_level" value="0.25"/></Parameters>)";
 
     const struct { const char* what; juce::MemoryBlock block; } cases[] = {
         { "8 bytes", eightBytes },
@@ -149,7 +170,13 @@ TEST (StateBlock, RejectedBlocksChangeNothing)
         { "infinite value", blockWith (0x21324356, 200, R"(<Parameters><PARAM id="op_1_ratio" value="1e999"/></Parameters>)") },
         { "NaN value", blockWith (0x21324356, 200, R"(<Parameters><PARAM id="op_1_gain" value="nan"/></Parameters>)") },
         { "empty", juce::MemoryBlock() },
-        { "invalid UTF-8", invalidUtf8 },
+        // Text that is not UTF-8 (JUCE's XML reader ran past the end of such text).
+        { "invalid UTF-8", withBytes (inValue, { 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0x7f }, afterValue) },
+        // A character in a longer form than its shortest (JUCE took it, and each save
+        // of such text lost as many bytes at its end as the form was too long).
+        { "two-byte form of '-'", withBytes (inTag, { 0xc0, 0xad }, afterTag) },
+        { "three-byte form of '-'", withBytes (inTag, { 0xe0, 0x80, 0xad }, afterTag) },
+        { "four-byte form of U+00E9", withBytes (inValue, { 0xf0, 0x80, 0x83, 0xa9 }, afterValue) },
         { "a parameter named twice", blockWith (0x21324356, 200, R"(<Parameters><PARAM id="op_1_ratio" value="4.0"/><PARAM id="op_1_ratio" value="2.0"/></Parameters>)") },
         { "named twice, once by another type", blockWith (0x21324356, 200, R"(<Parameters><PARAM id="op_1_ratio" value="4.0"/><X id="op_1_ratio" value="2.0"/></Parameters>)") },
         { "an attribute given twice", blockWith (0x21324356, 200, R"(<Parameters><PARAM id="op_1_ratio" value="4.0" value="2.0"/></Parameters>)") },

@@ -33,22 +33,57 @@ inline constexpr size_t maxInputSize = size_t { 1 } << 20;
 // settings folder of the run's own.
 void initialise();
 
-// The state tree as text, with every parameter's current value written into it.
-juce::String stateText (KelvraAudioProcessor& processor);
+// A new folder for the files of one run, in memory where the system offers a folder
+// there: every input is written as a file and saved again.
+juce::File scratchFolder (const juce::String& name);
+
+// The state tree, with every parameter's current value written into it.
+juce::ValueTree state (KelvraAudioProcessor& processor);
 
 // The same without the dirty flag, which writing the values into the tree may raise
 // depending on what the parameters held before.
-juce::String contentText (KelvraAudioProcessor& processor);
+juce::ValueTree content (KelvraAudioProcessor& processor);
+
+// True when the trees hold the same properties and children, or at least read the
+// same as text; otherwise prints where their texts first differ.
+bool sameState (const juce::ValueTree& expected, const juce::ValueTree& actual);
 
 // Every parameter holds a finite value inside its range.
 bool parametersAreSound (KelvraAudioProcessor& processor);
 
-// Plays a note for a few blocks: the output stays finite and bounded.
-bool rendersSoundly (KelvraAudioProcessor& processor);
+// One processor for the whole run, brought back to the same clean state before each
+// input: building a processor per input took most of an input's time. Prepared once
+// at 44.1 kHz in blocks of 64 samples.
+class ReusedProcessor
+{
+public:
+    ReusedProcessor();
 
-// True when the texts are equal; otherwise prints where they first differ.
-bool sameText (const juce::String& expected, const juce::String& actual);
+    KelvraAudioProcessor& operator*() { return processor; }
+    KelvraAudioProcessor* operator->() { return &processor; }
 
-// A save and restore into a fresh processor gives back the same state.
-bool survivesARoundTrip (KelvraAudioProcessor& processor);
+    // Puts back the state of a new processor where it was changed, lowers the
+    // state-replaced flag (so that it tells whether the next input replaced the state)
+    // and releases the on-screen keys.
+    void reset();
+
+    // The clean state, as state() gives it.
+    const juce::ValueTree& cleanState() const { return clean; }
+
+    // Saved, brought back to the clean state and restored, the processor holds the
+    // same state as before.
+    bool survivesARoundTrip();
+
+    // Plays a note for a few blocks from silence, as after any change of state (voices
+    // and effects reset, no note held, the voices' randomness seeded alike): the output
+    // stays finite and bounded.
+    bool rendersSoundly();
+
+private:
+    bool render (juce::MidiBuffer midi);
+
+    KelvraAudioProcessor processor;
+    juce::ValueTree clean;
+    juce::AudioBuffer<float> buffer;
+};
 } // namespace FuzzSupport

@@ -1,4 +1,5 @@
 #include "PresetTestSupport.h"
+#include "tests/common/GuardedBytes.h"
 
 #include <map>
 #include <set>
@@ -134,6 +135,84 @@ TEST_F (PresetFile, BytesThatAreNotUtf8AreReadAsWindows1252)
     KelvraAudioProcessor fresh;
     fresh.presetManager.loadPresetFromFile (file);
     EXPECT_EQ (fresh.valueTreeState.getRawParameterValue ("op_1_ratio")->load(), 3.0f);
+}
+
+// Files of nothing but a byte-order mark hold no text: refused, as an empty file is.
+// (JUCE read one byte past the UTF-8 mark.) A mark before a preset is skipped.
+TEST_F (PresetFile, AByteOrderMarkAloneIsRefusedAndBeforeAPresetSkipped)
+{
+    const std::string preset (R"(<Parameters><PARAM id="op_1_ratio" value="3.0"/></Parameters>)");
+    const struct { std::string bytes; bool accepted; } cases[] {
+        { "\xef\xbb\xbf", false },
+        { "\xfe\xff", false },
+        { "\xff\xfe", false },
+        { "\xef\xbb\xbf" + preset, true },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto shown = juce::String::toHexString (c.bytes.data(), (int) c.bytes.size());
+        KelvraAudioProcessor fresh;
+        const auto file = folder.getChildFile ("Marked.kvprst");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto before = fresh.valueTreeState.copyState().toXmlString();
+
+        EXPECT_EQ (fresh.presetManager.loadPresetFromFile (file), c.accepted) << shown;
+        if (c.accepted)
+            EXPECT_EQ (fresh.valueTreeState.getRawParameterValue ("op_1_ratio")->load(), 3.0f);
+        else
+            EXPECT_EQ (fresh.valueTreeState.copyState().toXmlString(), before) << shown;
+    }
+}
+
+// JUCE's decoding of bytes of unknown encoding, which preset files and server replies
+// go through, with the bytes at the end of readable memory: a read past them faults.
+TEST (TextFromBytes, ReadsNothingPastTheBytes)
+{
+    const struct { std::initializer_list<std::uint8_t> bytes; const char* text; } cases[] {
+        { { 0xEF, 0xBB, 0xBF }, "" },
+        { { 0xEF, 0xBB, 0xBF, 'a' }, "a" },
+        { { 0xFE, 0xFF }, "" },
+        { { 0xFF, 0xFE, 'a', 0 }, "a" },
+        { { 'a', 'b' }, "ab" },
+        { { 0xE9, 'a' }, "\xc3\xa9" "a" }, // not UTF-8: Windows-1252
+        // A longer form than the shortest is not UTF-8 either.
+        { { 'a', 0xC0, 0xAD, 'b' }, "a\xc3\x80\xc2\xad" "b" },
+        { { 'a', 0xE0, 0x80, 0xAD }, "a\xc3\xa0\xe2\x82\xac\xc2\xad" },
+        { { 0xC2, 0xAD, 0xE0, 0xA0, 0x80 }, "\xc2\xad\xe0\xa0\x80" }, // the shortest forms stay UTF-8
+    };
+    for (const auto& c : cases)
+    {
+        const GuardedBytes bytes (c.bytes);
+        EXPECT_EQ (juce::String::createStringFromData (bytes.begin(), bytes.size()), juce::String::fromUTF8 (c.text))
+            << c.text;
+    }
+
+    // Empty ranges that end where memory ends, in the string's own encoding and another.
+    const GuardedBytes none ({});
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (none.end())),
+                             juce::CharPointer_UTF8 (reinterpret_cast<const char*> (none.end()))), "");
+    const auto* end16 = reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (none.end());
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (end16), juce::CharPointer_UTF16 (end16)), "");
+}
+
+// What a file holds beside the parameters comes back from a save as it was read, also
+// where its bytes are no UTF-8 (JUCE read a longer form than the shortest as UTF-8,
+// and a save then dropped as many bytes at the end of that text).
+TEST_F (PresetFile, TextThatIsNotUtf8ComesBackFromASaveAsItWasRead)
+{
+    const auto file = folder.getChildFile ("Odd.kvprst");
+    const char text[] = "<Parameters><PARAM id=\"op_1_ratio\" value=\"3.0\" note=\"a\xc0\xad" "bc\"/></Parameters>";
+    ASSERT_TRUE (file.replaceWithData (text, sizeof (text) - 1));
+    ASSERT_TRUE (manager().loadPresetFromFile (file));
+    const auto note = processor.valueTreeState.state.getChildWithProperty ("id", "op_1_ratio")["note"].toString();
+    EXPECT_EQ (note, juce::String::fromUTF8 ("a\xc3\x80\xc2\xad" "bc"));
+
+    const auto copy = folder.getChildFile ("Odd Copy.kvprst");
+    ASSERT_TRUE (manager().savePreset (copy));
+    KelvraAudioProcessor reloaded;
+    ASSERT_TRUE (reloaded.presetManager.loadPresetFromFile (copy));
+    EXPECT_EQ (reloaded.valueTreeState.state.getChildWithProperty ("id", "op_1_ratio")["note"].toString(), note);
 }
 
 TEST_F (PresetFile, MissingFilesAndFoldersChangeNothing)

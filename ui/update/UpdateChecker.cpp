@@ -1,7 +1,5 @@
 #include "ui/update/UpdateChecker.h"
 
-#include "ui/update/UpdateDownload.h"
-
 namespace quor
 {
 namespace
@@ -99,6 +97,6 @@ void UpdateChecker::downloadUpdateTo (const juce::File& file)
 
 bool UpdateChecker::downloadToFile (const juce::URL& url, const juce::File& file)
 {
-    return quor::downloadToFile (url, file, downloadTimeoutMs);
+    return quor::downloadToFile (url, file, downloadLimits);
 }
 } // namespace quor

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/controls/MessageBox.h"
+#include "ui/update/UpdateDownload.h"
 #include "ui/update/UpdateService.h"
 #include "ui/update/WebRequestThread.h"
 
@@ -35,7 +36,7 @@ public:
     bool downloadToFile (const juce::URL& url, const juce::File& file);
 
     static constexpr const char* ownVersion = "1.0.0";
-    int downloadTimeoutMs = 10000;
+    DownloadLimits downloadLimits;
 
 private:
     static void onVersionReply (juce::WeakReference<juce::Component> checker, const juce::String& body, int status);

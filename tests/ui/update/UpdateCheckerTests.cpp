@@ -161,14 +161,22 @@ protected:
 
 TEST_F (UpdateCheckerDownload, ASuccessHidesTheBoxAndAFailureKeepsItAndTheFile)
 {
+    const juce::String previous ("the previous download");
     ASSERT_TRUE (folder.createDirectory());
-    ASSERT_TRUE (target.replaceWithText ("the previous download"));
+    ASSERT_TRUE (target.replaceWithText (previous));
 
-    UpdateChecker failing ("Kelvra", false, server.address ("missing"));
-    failing.setVisible (true);
-    failing.downloadUpdateTo (target);
-    EXPECT_TRUE (failing.isVisible());
-    EXPECT_EQ (target.loadFileAsString(), "the previous download");
+    // No archive, one over the size limit, one still arriving at the deadline.
+    struct Failure { const char* scenario; quor::DownloadLimits limits; };
+    for (const auto& c : { Failure { "missing", {} }, { "newer", { .maxBytes = 1000 } },
+                           { "slow-drip", { .deadlineMs = 500 } } })
+    {
+        UpdateChecker failing ("Kelvra", false, server.address (c.scenario));
+        failing.downloadLimits = c.limits;
+        failing.setVisible (true);
+        failing.downloadUpdateTo (target);
+        EXPECT_TRUE (failing.isVisible()) << c.scenario;
+        EXPECT_EQ (target.loadFileAsString(), previous) << c.scenario;
+    }
 
     UpdateChecker working ("Kelvra", false, server.address ("newer"));
     working.setVisible (true);

@@ -17,9 +17,16 @@ protected:
 
     void TearDown() override { folder.deleteRecursively(); }
 
-    bool download (const juce::String& service, int timeoutMs = 10000)
+    bool download (const juce::String& service, const quor::DownloadLimits& limits = {})
     {
-        return quor::downloadToFile (quor::UpdateService::downloadUrl (service, "Kelvra"), target, timeoutMs);
+        return quor::downloadToFile (quor::UpdateService::downloadUrl (service, "Kelvra"), target, limits);
+    }
+
+    // The target holds only what it held before, and no temporary file stayed beside it.
+    void expectTargetUntouched (const juce::String& service) const
+    {
+        EXPECT_EQ (target.loadFileAsString(), previous) << service;
+        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << service << ": a temporary file stayed";
     }
 
     juce::MemoryBlock targetBytes() const
@@ -33,6 +40,7 @@ protected:
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getNonexistentChildFile ("kelvra-download", "", false);
     juce::File target = folder.getChildFile ("Kelvra.zip");
+    const juce::String previous { "the previous download" };
 };
 
 TEST_F (UpdateDownload, WritesTheWholeArchiveOverAnExistingFile)
@@ -58,17 +66,62 @@ TEST_F (UpdateDownload, FollowsARedirect)
 
 TEST_F (UpdateDownload, AFailedDownloadLeavesTheExistingFileAsItWas)
 {
-    const juce::String previous ("the previous download");
-    struct Case { juce::String service; int timeoutMs; };
+    struct Case { juce::String service; int readTimeoutMs; };
     for (const auto& c : { Case { server.address ("missing"), 10000 }, { server.address ("truncated"), 10000 },
                            { server.address ("stall"), 1000 }, { server.address ("redirect-loop"), 10000 },
                            { LocalUpdateServer::refusingAddress(), 10000 } })
     {
         ASSERT_TRUE (target.replaceWithText (previous));
-        EXPECT_FALSE (download (c.service, c.timeoutMs)) << c.service;
-        EXPECT_EQ (target.loadFileAsString(), previous) << c.service;
-        EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << c.service << ": a temporary file stayed";
+        EXPECT_FALSE (download (c.service, { .readTimeoutMs = c.readTimeoutMs })) << c.service;
+        expectTargetUntouched (c.service);
     }
+}
+
+// A server that keeps sending, fast enough for every read, in its body or still in
+// its headers, is cut off at the deadline: the download ends within one read time-out
+// after it, refused.
+TEST_F (UpdateDownload, ASlowDripIsRefusedAtTheDeadline)
+{
+    const quor::DownloadLimits limits { .readTimeoutMs = 2000, .deadlineMs = 1500 };
+    for (const auto* scenario : { "slow-drip", "slow-headers" })
+    {
+        ASSERT_TRUE (target.replaceWithText (previous));
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_FALSE (download (server.address (scenario), limits)) << scenario;
+        const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
+
+        EXPECT_GE (elapsed, limits.deadlineMs) << scenario;
+        EXPECT_LT (elapsed, limits.deadlineMs + limits.readTimeoutMs) << scenario;
+        expectTargetUntouched (scenario);
+    }
+}
+
+// The limit holds for the size a reply announces and for what it sends without
+// announcing a size; a reply of exactly the limit is taken.
+TEST_F (UpdateDownload, AReplyOverTheSizeLimitIsRefused)
+{
+    const auto size = static_cast<juce::int64> (LocalUpdateServer::archive().getSize());
+    struct Case { const char* scenario; juce::int64 maxBytes; bool accepted; };
+    for (const auto& c : { Case { "newer", size, true }, { "newer", size - 1, false },
+                           { "unannounced", size, true }, { "unannounced", size - 1, false } })
+    {
+        const auto name = c.scenario + juce::String (" at ") + juce::String (c.maxBytes);
+        ASSERT_TRUE (target.replaceWithText (previous));
+        EXPECT_EQ (download (server.address (c.scenario), { .maxBytes = c.maxBytes }), c.accepted) << name;
+
+        if (c.accepted)
+            EXPECT_EQ (targetBytes(), LocalUpdateServer::archive()) << name;
+        else
+            expectTargetUntouched (name);
+    }
+}
+
+// The program's own limit: a reply announcing 256 MiB and one byte is refused.
+TEST_F (UpdateDownload, AReplyAnnouncingMoreThan256MiBIsRefused)
+{
+    ASSERT_TRUE (target.replaceWithText (previous));
+    EXPECT_FALSE (download (server.address ("huge")));
+    expectTargetUntouched ("huge");
 }
 
 TEST_F (UpdateDownload, AFolderThatCannotBeWrittenFailsWithoutAFile)

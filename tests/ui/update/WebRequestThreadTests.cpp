@@ -53,7 +53,7 @@ TEST_F (WebRequestThreadTest, ReportsTheBodyOfA200AndOnlyTheStatusOtherwise)
     const auto requestsBefore = server.requests().size();
     juce::StringArray expectedRequests;
     for (const auto& c : { Case { "current", "1.0.0", 200 }, { "current-line-break", "1.0.0\n", 200 },
-                           { "newer", "1.1.0", 200 }, { "missing", "", 404 },
+                           { "newer", "1.1.0", 200 }, { "byte-order-mark", "", 200 }, { "missing", "", 404 },
                            { "cut-off", "", 0 } })   // 200, but ended before its announced length
     {
         expectedRequests.add ("POST /" + juce::String (c.scenario) + "/plugin-info/Kelvra.txt application/json");

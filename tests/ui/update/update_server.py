@@ -16,6 +16,9 @@ names the scenario, so a test picks one by the service address it gives:
                                          writing the port, then its process id, to FILE
                                          (for test programs that cannot read its output:
                                          Windows programs under Wine)
+
+A reply that trickles ends by itself after DRIP_LIMIT seconds, and every reply ends
+when its client goes.
 """
 
 import argparse
@@ -29,11 +32,21 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 ARCHIVE_NAME = "Kelvra-Linux.zip"
 ARCHIVE_SIZE = 300000
 
+# A trickle of DRIP_BYTES every DRIP_PAUSE seconds: steady enough for curl's speed
+# check (100 bytes/s), far too slow to finish the archive before DRIP_LIMIT.
+DRIP_BYTES = 256
+DRIP_PAUSE = 0.1
+DRIP_LIMIT = 30.0
+
+# One byte over the program's size limit for a download.
+HUGE_SIZE = 256 * 1024 * 1024 + 1
+
 VERSIONS = {
     "current": b"1.0.0",
     "current-line-break": b"1.0.0\n",
     "newer": b"1.1.0",
     "older": b"0.9.2",
+    "byte-order-mark": b"\xef\xbb\xbf",
 }
 
 stopping = threading.Event()
@@ -68,6 +81,27 @@ class Handler(BaseHTTPRequestHandler):
     def hang(self):
         stopping.wait(120)
         self.close_connection = True
+
+    def keep_sending(self, pieces):
+        """Writes the pieces until they run out, the client goes or the server stops."""
+        try:
+            for piece in pieces:
+                if stopping.is_set():
+                    break
+                self.wfile.write(piece)
+                self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            pass
+        self.close_connection = True
+
+    @staticmethod
+    def drip(pieces):
+        end = time.monotonic() + DRIP_LIMIT
+        for piece in pieces:
+            if time.monotonic() >= end:
+                return
+            yield piece
+            stopping.wait(DRIP_PAUSE)
 
     def do_GET(self):
         if self.path == "/log":
@@ -119,6 +153,26 @@ class Handler(BaseHTTPRequestHandler):
         elif scenario == "stall":
             self.reply(200, ARCHIVE[:2000], length=ARCHIVE_SIZE)
             self.hang()
+        elif scenario == "slow-drip":
+            self.send_response(200)
+            self.send_header("Content-Length", str(ARCHIVE_SIZE))
+            self.end_headers()
+            self.keep_sending(self.drip(ARCHIVE[i : i + DRIP_BYTES] for i in range(0, ARCHIVE_SIZE, DRIP_BYTES)))
+        elif scenario == "slow-headers":
+            self.wfile.write(b"HTTP/1.1 200 OK\r\n")
+            self.keep_sending(self.drip(b"X-Padding-%d: %s\r\n" % (i, b"x" * DRIP_BYTES) for i in range(1000000)))
+        elif scenario == "unannounced":
+            # No length: the body ends where the connection does.
+            self.send_response(200)
+            self.send_header("Connection", "close")
+            self.end_headers()
+            self.keep_sending([ARCHIVE])
+        elif scenario == "huge":
+            self.send_response(200)
+            self.send_header("Content-Length", str(HUGE_SIZE))
+            self.end_headers()
+            block = bytes(65536)
+            self.keep_sending(block[: min(len(block), HUGE_SIZE - i)] for i in range(0, HUGE_SIZE, len(block)))
         elif scenario == "redirect-loop":
             self.reply(302, b"", headers=[("Location", self.path)])
         elif scenario == "redirect":
