@@ -9,6 +9,8 @@
 #include "ui/looks/DefaultLooks.h"
 #include "ui/looks/IconGlyphs.h"
 
+#include "ProductInfo.h"
+
 namespace
 {
 // Text-box size the page controls start with; resized scales it to the window.
@@ -163,7 +165,7 @@ juce::AttributedString KelvraAudioProcessorEditor::buildAboutText() const
 
     juce::AttributedString text;
     text.append ("Kelvra", title, colour);
-    text.append ("\nv1.0.0\n", small, colour.withAlpha ((juce::uint8) 0x99));
+    text.append ("\nv" + juce::String (ProductInfo::version) + "\n", small, colour.withAlpha ((juce::uint8) 0x99));
     text.append ("Font used: Lato\n", body, colour);
     return text;
 }

@@ -2,6 +2,8 @@
 
 #include "ui/update/UpdateDownload.h"
 
+#include "ProductInfo.h"
+
 namespace quor
 {
 namespace
@@ -70,7 +72,7 @@ bool UpdateChecker::isChecking() const
 // On the request thread: only the posted call touches the box, and only while it exists.
 void UpdateChecker::onVersionReply (juce::WeakReference<juce::Component> checker, const juce::String& body, int status)
 {
-    if (status != 200 || body == ownVersion)
+    if (status != 200 || body == ProductInfo::version)
         return;
 
     juce::MessageManager::callAsync ([checker]
