@@ -1,5 +1,6 @@
 #include "ui/update/UpdateChecker.h"
 
+#include "ui/looks/Palette.h"
 #include "ui/update/UpdateDownload.h"
 
 #include "ProductInfo.h"
@@ -25,7 +26,7 @@ UpdateChecker::UpdateChecker (juce::String product, bool check, juce::String ser
     auto* label = new juce::Label ("UpdateLabel", "A new version is available!");
     label->setJustificationType (juce::Justification::centred);
 
-    download->setColour (juce::TextButton::buttonColourId, juce::Colour (0xFFFF8726));
+    download->setColour (juce::TextButton::buttonColourId, Palette::downloadButton);
     download->onClick = [this]
     {
         saveChooser.launchAsync (juce::FileBrowserComponent::saveMode,
