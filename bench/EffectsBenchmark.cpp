@@ -24,14 +24,11 @@ std::vector<float> noiseBlock()
     return block;
 }
 
-// The delay lines' kernel (and the chorus's controls with it) of the width in an argument.
-using ChorusBuild = KernelBuildSelection<&BbdLine::blockLoopWidth, &BbdLine::selectBlockLoopWidth>;
-
 // The chorus alone on one block, at each of its three types, with each width
 // of the delay lines' kernel (0: the product's choice).
 void BM_ChorusBlock (benchmark::State& state)
 {
-    const ChorusBuild blockLoops (state, 1);
+    const KernelBuildSelection blockLoops (state, 1);
     if (! blockLoops.selected)
         return;
 
@@ -65,7 +62,7 @@ BENCHMARK (BM_ChorusBlock)->ArgsProduct ({ { 0, 1, 2 }, { 0, 16, 8, 1 } })->Unit
 // The first block after a clear, when the delays glide up from zero.
 void BM_ChorusFirstBlockAfterClear (benchmark::State& state)
 {
-    const ChorusBuild blockLoops (state, 0);
+    const KernelBuildSelection blockLoops (state, 0);
     if (! blockLoops.selected)
         return;
     auto chorus = createFaustChorus();
@@ -96,7 +93,7 @@ void BM_ReverbBlock (benchmark::State& state)
     const auto source = noiseBlock();
     std::vector<float> out (blockSize);
     const juce::ScopedNoDenormals noDenormals;  // as in the processor
-    const KernelBuildSelection<&quor::FdnReverb::blockLaneWidth, &quor::FdnReverb::selectBlockLaneWidth> build (state, 0);
+    const KernelBuildSelection build (state, 0);
     if (! build.selected)
         return;
     for (auto _ : state)

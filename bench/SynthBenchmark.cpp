@@ -37,10 +37,10 @@ void configureFullPatch (KelvraAudioProcessor& processor, float feedback)
 }
 
 // 16 voices of the full patch, the given feedback, and the effects at the given
-// mixes, with the chunk loops of the width in the benchmark's argument widthArgument.
+// mixes, with the kernels of the width in the benchmark's argument widthArgument.
 void runSixteenFullVoices (benchmark::State& state, std::size_t widthArgument, float feedback, float chorusMix, float reverbMix)
 {
-    const KernelBuildSelection<&MSynthVoice::chunkLoopWidth, &MSynthVoice::selectChunkLoopWidth> chunkLoops (state, widthArgument);
+    const KernelBuildSelection chunkLoops (state, widthArgument);
     if (! chunkLoops.selected)
         return;
 
@@ -80,12 +80,12 @@ void BM_SixteenFullVoices (benchmark::State& state)
     runSixteenFullVoices (state, 1, (float) state.range (0) / 100.0f, 0.0f, 0.0f);
 }
 // The first argument is operator 6's feedback in percent (30 is the reference
-// patch), the second the width of the voice's chunk loops (0: the product's choice).
+// patch), the second the width of the kernels' build (0: the product's choice).
 BENCHMARK (BM_SixteenFullVoices)->ArgsProduct ({ { 30, 0 }, { 0, 16, 8, 1 } })->Unit (benchmark::kMicrosecond);
 
 // The full chain: the reference patch with chorus mix 1 and reverb wet 1; the
-// argument is the width of the voice's chunk loops (0: the product's choice). The effects' cost is this
-// time minus BM_SixteenFullVoices/30 at the same width.
+// argument is the width of the kernels' build, the voice's and the effects' (0: the product's
+// choice). The effects' cost is this time minus BM_SixteenFullVoices/30 at the same width.
 void BM_SixteenFullVoicesWithEffects (benchmark::State& state)
 {
     runSixteenFullVoices (state, 0, 0.3f, 1.0f, 1.0f);

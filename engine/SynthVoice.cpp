@@ -371,10 +371,6 @@ void MSynthVoice::renderLowerOperators (juce::AudioBuffer<float>& buffer, int st
     Loops::addToChannels (sum, settings.outputGain, buffer.getArrayOfWritePointers(), buffer.getNumChannels(), startSample, numSamples);
 }
 
-int MSynthVoice::chunkLoopWidth() noexcept { return quor::fm::chunkLoopWidth(); }
-
-bool MSynthVoice::selectChunkLoopWidth (int width) noexcept { return quor::fm::selectChunkLoopWidth (width); }
-
 void MSynthVoice::renderVoices (MSynthVoice* const* voices, int count, juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     withChunkLoops ([&] (auto loops) { renderGroup<decltype (loops)> (voices, count, buffer, startSample, numSamples); });

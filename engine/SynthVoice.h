@@ -97,11 +97,6 @@ public:
 
     static constexpr int chunkSize = quor::fm::chunkSize;
 
-    // The build of the chunk loops that runs, by its width (16: AVX-512, 8:
-    // AVX2, 1: scalar), and its choice among those this processor runs (for tests).
-    static int chunkLoopWidth() noexcept;
-    static bool selectChunkLoopWidth (int width) noexcept;
-
 private:
     // What stays the same for a whole render call.
     struct BlockSettings

@@ -8,18 +8,10 @@ namespace quor
 {
 namespace
 {
-const juce::Colour columnColour { 0xFF252D33 };
-const juce::Colour titleColour = Palette::text;
-const juce::Colour selectedColour = Palette::accent;
-const juce::Colour selectedTextColour { 0xFFFFFFFF };
-const juce::Colour categoryTextColour { 0xFF8A9199 };
-const juce::Colour presetColour = Palette::panel;
-const juce::Colour presetTextColour = Palette::text;
-
 void setColours (juce::TextButton& button, bool selected, juce::Colour normal, juce::Colour normalText)
 {
-    button.setColour (juce::TextButton::buttonColourId, selected ? selectedColour : normal);
-    button.setColour (juce::TextButton::textColourOffId, selected ? selectedTextColour : normalText);
+    button.setColour (juce::TextButton::buttonColourId, selected ? Palette::accent : normal);
+    button.setColour (juce::TextButton::textColourOffId, selected ? Palette::brightText : normalText);
 }
 
 void makeUnfocusable (juce::Component& component)
@@ -60,7 +52,7 @@ void CategoryBrowser::GridButtonLookAndFeel::drawButtonBackground (juce::Graphic
 
     if (isHighlighted || isDown)
     {
-        g.setColour (juce::Colours::white.withAlpha (0.1f));
+        g.setColour (Palette::browserButtonTint);
         g.fillPath (shape);
     }
 
@@ -112,8 +104,8 @@ CategoryBrowser::CategoryBrowser (PresetManager& manager)
     viewport.setScrollBarsShown (true, false, false, false);
 
     auto& scrollBar = viewport.getVerticalScrollBar();
-    scrollBar.setColour (juce::ScrollBar::thumbColourId, selectedColour);
-    scrollBar.setColour (juce::ScrollBar::trackColourId, juce::Colour (0x00000000));
+    scrollBar.setColour (juce::ScrollBar::thumbColourId, Palette::accent);
+    scrollBar.setColour (juce::ScrollBar::trackColourId, juce::Colours::transparentBlack);
 
     addAndMakeVisible (viewport);
     rebuildCategoryButtons();
@@ -219,7 +211,7 @@ void CategoryBrowser::paint (juce::Graphics& g)
     juce::Path shape;
     shape.addRoundedRectangle (box.getX(), box.getY(), box.getWidth(), box.getHeight(), corner, corner,
                                true, false, true, false);
-    g.setColour (boxColour);
+    g.setColour (Palette::browserBox);
     g.fillPath (shape);
 
     juce::Path outline;
@@ -230,14 +222,14 @@ void CategoryBrowser::paint (juce::Graphics& g)
     juce::Path column;
     column.addRoundedRectangle (box.getX(), box.getY(), static_cast<float> (categoryWidth), box.getHeight(),
                                 corner, corner, true, false, true, false);
-    g.setColour (columnColour);
+    g.setColour (Palette::browserColumn);
     g.fillPath (column);
 
-    g.setColour (lineColourOfCategories);
+    g.setColour (Palette::panel);
     g.drawVerticalLine (panelBounds.getX() + categoryWidth, box.getY(), box.getBottom());
 
     const auto pad = juce::roundToInt (12.0f * scale);
-    g.setColour (titleColour);
+    g.setColour (Palette::text);
     g.setFont (juce::Font (16.0f * scale, juce::Font::bold));
     g.drawText ("PRESETS",
                 juce::Rectangle<int> (panelBounds.getX() + pad, panelBounds.getY(), juce::jmax (0, categoryWidth - 2 * pad),
@@ -267,7 +259,7 @@ void CategoryBrowser::colourCategoryButtons()
 {
     const auto& categories = presetManager.getCategories();
     for (int i = 0; i < categoryButtons.size(); ++i)
-        setColours (*categoryButtons[i], categories[i] == currentCategory, columnColour, categoryTextColour);
+        setColours (*categoryButtons[i], categories[i] == currentCategory, Palette::browserColumn, Palette::categoryText);
 }
 
 void CategoryBrowser::selectCategory (const juce::String& category)
@@ -331,7 +323,7 @@ void CategoryBrowser::rebuildPresetGrid()
         auto* button = presetButtons.add (std::make_unique<juce::TextButton> (getPresetDisplayName (name)));
         button->setLookAndFeel (&gridLookAndFeel);
         makeUnfocusable (*button);
-        setColours (*button, name == current, presetColour, presetTextColour);
+        setColours (*button, name == current, Palette::panel, Palette::text);
         button->setConnectedEdges (k % 3 == 2 ? juce::Button::ConnectedOnBottom
                                               : juce::Button::ConnectedOnRight | juce::Button::ConnectedOnBottom);
         button->setBounds ((k % 3) * cellWidth, (k / 3) * cellHeight, cellWidth, cellHeight);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "presets/PresetCategories.h"
+#include "ui/looks/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -65,13 +66,9 @@ private:
     juce::String getPresetDisplayName (const juce::String& listName) const;
 
     PresetManager& presetManager;
-    // The box behind everything, which is also the grid's line colour, and the
-    // lines between the categories (the panel colour).
-    static inline const juce::Colour boxColour { 0xFF1E252B };
-    static inline const juce::Colour lineColourOfCategories { 0xFF2D363E };
-
-    GridButtonLookAndFeel gridLookAndFeel { boxColour };
-    GridButtonLookAndFeel categoryLookAndFeel { lineColourOfCategories };
+    // The grid's lines in the box's colour, the categories' in the panel's.
+    GridButtonLookAndFeel gridLookAndFeel { Palette::browserBox };
+    GridButtonLookAndFeel categoryLookAndFeel { Palette::panel };
     juce::Rectangle<int> anchorBounds;
     juce::String currentCategory { PresetCategories::all };
     float scale = 1.0f;

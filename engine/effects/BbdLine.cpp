@@ -1,7 +1,6 @@
 #include "engine/effects/BbdLine.h"
 
 #include "engine/effects/BbdBlockLoops.h"
-#include "engine/simd/BlockLoopChoice.h"
 #include "engine/simd/InstructionSets.h"
 
 #include <algorithm>
@@ -169,19 +168,13 @@ void BbdLine::clear()
 // tick).
 namespace
 {
-BlockLoopChoice blockLoops = quor::simd::blockLoopChoice();
-
 template <size_t numLines>
 void runKernel (BbdLine* const (&lines)[numLines], const float* input, const float* const (&ratios)[numLines],
                 float* const (&outputs)[numLines], int count) noexcept
 {
-    quor::simd::runBuild<BbdBlockLoops> (blockLoops.width(), lines, input, ratios, outputs, count);
+    quor::simd::runBuild<BbdBlockLoops> (quor::simd::runningWidth(), lines, input, ratios, outputs, count);
 }
 } // namespace
-
-int BbdLine::blockLoopWidth() noexcept { return blockLoops.width(); }
-
-bool BbdLine::selectBlockLoopWidth (int width) noexcept { return blockLoops.select (width); }
 
 void BbdLine::processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept
 {

@@ -134,14 +134,6 @@ public:
 
     static constexpr int blockChunk = 128;
 
-    // The kernel's build in use, by width (quor::simd::blockWidth): 16
-    // (AVX-512), 8 (AVX2) or 1 (scalar), the widest the processor runs unless
-    // selected.
-    static int blockLoopWidth() noexcept;
-    // Selects the build of a width for every line (for tests); false, and
-    // nothing changed, where the processor lacks it.
-    static bool selectBlockLoopWidth (int width) noexcept;
-
     const BbdFilterCoefs* getInputCoefs() const noexcept { return inputCoefs; }
     const BbdFilterCoefs* getOutputCoefs() const noexcept { return outputCoefs; }
 

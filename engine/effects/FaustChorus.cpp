@@ -85,7 +85,7 @@ void faustChorusImpl::compute (int count, float** inputs, float** outputs)
     {
         const int n = std::min (chunk, count - start);
         std::copy (input + start, input + start + n, x);
-        quor::simd::runBuild<FaustChorusControls> (BbdLine::blockLoopWidth(), *this, targets, n, leftRatio, rightRatio, fade);
+        quor::simd::runBuild<FaustChorusControls> (quor::simd::runningWidth(), *this, targets, n, leftRatio, rightRatio, fade);
 
         if (leftLine != nullptr && rightLine != nullptr)
             BbdLine::processPair (*leftLine, *rightLine, x, leftRatio, rightRatio, leftWet, rightWet, n);

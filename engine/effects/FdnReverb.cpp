@@ -1,7 +1,6 @@
 #include "engine/effects/FdnReverb.h"
 
 #include "engine/effects/FdnReverbBlockLoops.h"
-#include "engine/simd/BlockLoopChoice.h"
 #include "engine/simd/InstructionSets.h"
 
 #include <algorithm>
@@ -266,15 +265,6 @@ int FdnReverb::chunkLengthLimit() const noexcept
 }
 
 
-namespace
-{
-BlockLoopChoice blockLanes = simd::blockLoopChoice();
-} // namespace
-
-int FdnReverb::blockLaneWidth() noexcept { return blockLanes.width(); }
-
-bool FdnReverb::selectBlockLaneWidth (int laneCount) noexcept { return blockLanes.select (laneCount); }
-
 void FdnReverb::processBlock (const float* input, float* wet, int count) noexcept
 {
     if (lines[0].empty())
@@ -286,7 +276,7 @@ void FdnReverb::processBlock (const float* input, float* wet, int count) noexcep
     if (dirty.load())
         updateParameters();
 
-    simd::runBuild<FdnReverbBlockLoops> (blockLanes.width(), *this, input, wet, count, chunkLengthLimit());
+    simd::runBuild<FdnReverbBlockLoops> (simd::runningWidth(), *this, input, wet, count, chunkLengthLimit());
 }
 
 void FdnReverb::reset()

@@ -47,13 +47,6 @@ public:
     // step per sample; changed settings are taken at the start of the call.
     void processBlock (const float* input, float* wet, int count) noexcept;
 
-    // The lanes processBlock works in (quor::simd::blockWidth): 16 (AVX-512),
-    // 8 (AVX2) or 1 (scalar), the widest the processor runs unless selected.
-    static int blockLaneWidth() noexcept;
-    // Selects a lane width for every reverb (for tests); false, and nothing
-    // changed, where the processor lacks it.
-    static bool selectBlockLaneWidth (int laneCount) noexcept;
-
     void updateParameters();
 
     // Each setter stores a finite new value and marks the coefficients dirty;

@@ -35,4 +35,8 @@ bool runsBlockWidth (int width) noexcept
     return width == blockWidth<Scalar>;
 #endif
 }
+
+BlockLoopChoice detail::runningBuild { runsBlockWidth, { blockWidth<Avx512>, blockWidth<Avx2>, blockWidth<Scalar> } };
+
+bool selectRunningWidth (int width) noexcept { return detail::runningBuild.select (width); }
 } // namespace quor::simd

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/simd/BlockLoopChoice.h"
 #include "engine/simd/ForceInline.h"
 #include "engine/simd/Lanes.h"
+#include "engine/simd/RunningWidth.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -36,14 +36,8 @@ template <>
 inline constexpr int blockWidth<Scalar> = 1;
 
 // Whether this processor runs the kernels of a width (and this program has
-// them); 1 runs everywhere.
+// them); 1 runs everywhere. The build that runs: runningWidth().
 bool runsBlockWidth (int width) noexcept;
-
-// A choice of kernels among those widths, the widest the processor runs.
-inline BlockLoopChoice blockLoopChoice() noexcept
-{
-    return BlockLoopChoice { runsBlockWidth, { blockWidth<Avx512>, blockWidth<Avx2>, blockWidth<Scalar> } };
-}
 
 // function (Arch {}) with the architecture of the build of a width: a wide
 // build's, or the scalar build's for any other width.

@@ -21,17 +21,10 @@ struct FmChunkLoops
     static void addToChannels (const float* sum, float gain, float* const* channels, int numChannels, int offset, int numSamples) noexcept;
 };
 
-// Which build runs, by its width in floats to a register (16: AVX-512, 8:
-// AVX2, 1: the scalar build), the widest this processor runs, chosen when the
-// program loads; selectable among those it runs (false, nothing changed, for
-// any other).
-int chunkLoopWidth() noexcept;
-bool selectChunkLoopWidth (int width) noexcept;
-
-// function (FmChunkLoops<Arch> {}) with the chosen build's architecture.
+// function (FmChunkLoops<Arch> {}) with the architecture of the running build.
 template <typename Function>
 void withChunkLoops (Function&& function)
 {
-    simd::withBuild (chunkLoopWidth(), [&] (auto arch) { function (FmChunkLoops<decltype (arch)> {}); });
+    simd::withBuild (simd::runningWidth(), [&] (auto arch) { function (FmChunkLoops<decltype (arch)> {}); });
 }
 } // namespace quor::fm

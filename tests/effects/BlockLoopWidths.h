@@ -2,33 +2,37 @@
 
 #include "engine/effects/BbdLine.h"
 #include "engine/effects/FdnReverb.h"
+#include "engine/simd/RunningWidth.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-// The builds of the delay lines' and the reverb's kernels, each by its width
-// (16: AVX-512, 8: AVX2, 1: scalar), for running a test on each that this
-// processor runs.
+// The builds of the kernels, each by its width (16: AVX-512, 8: AVX2, 1:
+// scalar), for running a test on each that this processor runs. Every kernel
+// runs the one build that quor::simd::runningWidth gives; BlockLoops<Loops>
+// names the kernel a test is about.
 constexpr int blockLoopWidths[] { 16, 8, 1 };
+
+struct RunningBuild
+{
+    static int chosen() { return quor::simd::runningWidth(); }
+    static bool select (int width) { return quor::simd::selectRunningWidth (width); }
+};
 
 template <typename Loops>
 struct BlockLoops;
 
 template <>
-struct BlockLoops<BbdLine>
+struct BlockLoops<BbdLine> : RunningBuild
 {
     static constexpr const char* name = "delay line";
-    static int chosen() { return BbdLine::blockLoopWidth(); }
-    static bool select (int width) { return BbdLine::selectBlockLoopWidth (width); }
 };
 
 template <>
-struct BlockLoops<quor::FdnReverb>
+struct BlockLoops<quor::FdnReverb> : RunningBuild
 {
     static constexpr const char* name = "reverb";
-    static int chosen() { return quor::FdnReverb::blockLaneWidth(); }
-    static bool select (int width) { return quor::FdnReverb::selectBlockLaneWidth (width); }
 };
 
 template <typename Loops = BbdLine>

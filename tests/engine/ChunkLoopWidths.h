@@ -7,9 +7,7 @@
 // lanes), as the effects' block loops: runnableBlockLoopWidths<MSynthVoice>()
 // and ScopedBlockLoopWidth<MSynthVoice>.
 template <>
-struct BlockLoops<MSynthVoice>
+struct BlockLoops<MSynthVoice> : RunningBuild
 {
     static constexpr const char* name = "voice";
-    static int chosen() { return MSynthVoice::chunkLoopWidth(); }
-    static bool select (int width) { return MSynthVoice::selectChunkLoopWidth (width); }
 };

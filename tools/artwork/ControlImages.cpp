@@ -27,8 +27,8 @@ juce::Image drawSliderThumb()
         g.fillRoundedRectangle (cap.expanded ((float) i * 3.0f).translated (0.0f, 6.0f), corner + (float) i * 3.0f);
     }
 
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xffe8e8e6), cap.getY(),
-                                                       juce::Colour (0xffa4a7aa), cap.getBottom()));
+    g.setGradientFill (juce::ColourGradient::vertical (palette::thumbTop, cap.getY(),
+                                                       palette::thumbBottom, cap.getBottom()));
     g.fillRoundedRectangle (cap, corner);
 
     // Two shallow grip grooves above and below the value line.
@@ -48,7 +48,7 @@ juce::Image drawSliderThumb()
                                                        juce::Colours::transparentWhite, cap.getY() + 30.0f));
     g.drawRoundedRectangle (cap.reduced (2.5f), corner - 2.5f, 2.0f);
 
-    g.setColour (juce::Colour (0xff161a1e));
+    g.setColour (palette::thumbRim);
     g.drawRoundedRectangle (cap.reduced (0.75f), corner, 2.5f);
     return image;
 }

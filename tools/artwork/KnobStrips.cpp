@@ -34,23 +34,23 @@ KnobLook lookOf (KnobKind kind)
     {
         case KnobKind::carrier:
             return { 104.0f, 30.0f, 76.0f,
-                     juce::Colour (0xff4a3e39), juce::Colour (0xff241f1d), juce::Colour (0xff120f0e),
+                     palette::carrierKnobTop, palette::carrierKnobBottom, palette::carrierKnobRim,
                      0.0f, {}, {},
                      0,
                      36.0f, 64.0f, 22.0f,
                      17.0f, palette::accent.withAlpha (0.6f) };
         case KnobKind::modulation:
             return { 105.0f, 28.0f, 76.0f,
-                     juce::Colour (0xff62768a), juce::Colour (0xff34414d), juce::Colour (0xff131a20),
-                     52.0f, juce::Colour (0xff425261), juce::Colour (0xff536577),
+                     palette::modKnobTop, palette::modKnobBottom, palette::modKnobRim,
+                     52.0f, palette::modKnobFaceTop, palette::modKnobFaceBottom,
                      0,
                      18.0f, 66.0f, 21.0f,
                      0.0f, juce::Colours::transparentBlack };
         case KnobKind::general:
         default:
             return { 113.0f, 13.0f, 92.0f,
-                     juce::Colour (0xff4d5863), juce::Colour (0xff252c33), juce::Colour (0xff14181c),
-                     72.0f, juce::Colour (0xff2f373f), juce::Colour (0xff3e4852),
+                     palette::knobTop, palette::knobBottom, palette::knobRim,
+                     72.0f, palette::knobFaceTop, palette::knobFaceBottom,
                      48,
                      32.0f, 76.0f, 11.0f,
                      0.0f, juce::Colours::transparentBlack };

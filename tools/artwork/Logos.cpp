@@ -9,8 +9,8 @@ namespace
 void drawTile (juce::Graphics& g, juce::Rectangle<float> area)
 {
     const auto corner = area.getWidth() * 0.22f;
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff3c4752), area.getY(),
-                                                       juce::Colour (0xff1f262d), area.getBottom()));
+    g.setGradientFill (juce::ColourGradient::vertical (palette::logoTileTop, area.getY(),
+                                                       palette::logoTileBottom, area.getBottom()));
     g.fillRoundedRectangle (area, corner);
 
     const auto line = juce::jmax (1.0f, area.getWidth() * 0.012f);

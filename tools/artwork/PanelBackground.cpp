@@ -50,8 +50,8 @@ private:
 
     void paintHeader()
     {
-        g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff38434d), 0.0f,
-                                                           juce::Colour (0xff2f3942), 118.0f));
+        g.setGradientFill (juce::ColourGradient::vertical (palette::headerTop, 0.0f,
+                                                           palette::headerBottom, 118.0f));
         g.fillRect (Rect (0.0f, 0.0f, designWidth, 118.0f));
         g.setColour (juce::Colours::black.withAlpha (0.4f));
         g.fillRect (Rect (0.0f, 117.0f, designWidth, 1.5f));
@@ -133,8 +133,8 @@ private:
         for (const auto& [carrier, text] : legend)
         {
             const auto knob = Rect (16.0f, 16.0f).withCentre ({ 66.0f, y });
-            g.setGradientFill (juce::ColourGradient::vertical (carrier ? juce::Colour (0xff4a3e39) : juce::Colour (0xff62768a), knob.getY(),
-                                                               carrier ? juce::Colour (0xff241f1d) : juce::Colour (0xff34414d), knob.getBottom()));
+            g.setGradientFill (juce::ColourGradient::vertical (carrier ? palette::carrierKnobTop : palette::modKnobTop, knob.getY(),
+                                                               carrier ? palette::carrierKnobBottom : palette::modKnobBottom, knob.getBottom()));
             g.fillEllipse (knob);
             if (carrier)
             {
@@ -232,7 +232,7 @@ private:
     void paintKeyboardBed()
     {
         const Rect bed (14.0f, 849.0f, 1527.0f, 200.0f);
-        g.setColour (juce::Colour (0xff15191d));
+        g.setColour (palette::keyboardBed);
         g.fillRoundedRectangle (bed, 12.0f);
         g.setColour (juce::Colours::white.withAlpha (0.05f));
         g.drawRoundedRectangle (bed.reduced (0.5f), 12.0f, 1.0f);
@@ -243,8 +243,8 @@ private:
     {
         g.setColour (juce::Colours::black.withAlpha (0.18f));
         g.fillRoundedRectangle (area.translated (0.0f, 3.0f).expanded (1.0f), 15.0f);
-        g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff29323a), area.getY(),
-                                                           juce::Colour (0xff232a31), area.getBottom()));
+        g.setGradientFill (juce::ColourGradient::vertical (palette::sectionTop, area.getY(),
+                                                           palette::sectionBottom, area.getBottom()));
         g.fillRoundedRectangle (area, 14.0f);
         g.setColour (juce::Colours::black.withAlpha (0.45f));
         g.drawRoundedRectangle (area.reduced (0.5f), 14.0f, 1.0f);

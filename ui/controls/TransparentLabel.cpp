@@ -11,6 +11,6 @@ juce::TextEditor* TransparentLabel::createEditorComponent()
     textEditor->setColour (juce::TextEditor::highlightColourId, Palette::selection);
     textEditor->setColour (juce::CaretComponent::caretColourId, Palette::accent);
     textEditor->setColour (juce::TextEditor::textColourId, findColour (juce::Label::textColourId, false));
-    textEditor->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::white);
+    textEditor->setColour (juce::TextEditor::highlightedTextColourId, Palette::brightText);
     return textEditor;
 }

@@ -1,6 +1,7 @@
 #include "ui/editor/AdsrVisualizer.h"
 
 #include "ui/looks/CustomLAF.h"
+#include "ui/looks/Palette.h"
 
 #include <cmath>
 
@@ -9,7 +10,6 @@ namespace
 constexpr float unitsAcross = 222.0f;
 constexpr float maxStageSeconds = 5.0f;
 constexpr float minTimeSpan = 0.001f;
-const juce::Colour secondLineColour { 0x0DFFFFFF };
 } // namespace
 
 AdsrVisualizer::AdsrVisualizer (juce::AudioProcessorValueTreeState& s) : state (s) {}
@@ -93,7 +93,7 @@ void AdsrVisualizer::paint (juce::Graphics& g)
     timeSpan = dragging ? timeSpanAtDragStart : juce::jmax (a + d + r, minTimeSpan);
     g.addTransform (juce::AffineTransform::translation (m.inset, m.inset));
 
-    g.setColour (secondLineColour);
+    g.setColour (Palette::envelopeSecondLine);
     for (int k = 1; (float) k <= timeSpan; ++k)
     {
         const auto x = (float) k / timeSpan * m.innerWidth;

@@ -1,17 +1,10 @@
 #include "ui/editor/CustomKeyboardComponent.h"
 
 #include "ui/looks/CustomLAF.h"
+#include "ui/looks/Palette.h"
 
 namespace
 {
-const juce::Colour whiteKeyTop { 0xFFCCCCCC };
-const juce::Colour whiteKeyBottom { 0xFFF1F1F1 };
-const juce::Colour blackKeyBody { 0xFF23282C };
-const juce::Colour blackCapTop { 0xFF272C30 };
-const juce::Colour blackCapMiddle { 0xFF272C32 };
-const juce::Colour blackCapBottom { 0xFF363B41 };
-const juce::Colour keyOutline { 0xFF181C20 };
-
 constexpr juce::uint8 downAlpha = 0xB2;
 constexpr juce::uint8 overAlpha = 0x80;
 
@@ -20,7 +13,7 @@ constexpr float unitsPerKey = 25.0f;
 
 void outlineKey (juce::Graphics& g, juce::Rectangle<float> area, float u)
 {
-    g.setColour (keyOutline);
+    g.setColour (Palette::keyOutline);
     g.drawRoundedRectangle (area, 2.5f * u, 1.5f * u);
 }
 } // namespace
@@ -51,8 +44,8 @@ void CustomKeyboardComponent::drawWhiteNote (int, juce::Graphics& g, juce::Recta
 {
     const auto u = unit();
 
-    g.setGradientFill (juce::ColourGradient (whiteKeyTop, area.getX(), area.getY(),
-                                             whiteKeyBottom, area.getX(), area.getBottom(), false));
+    g.setGradientFill (juce::ColourGradient (Palette::whiteKeyTop, area.getX(), area.getY(),
+                                             Palette::whiteKeyBottom, area.getX(), area.getBottom(), false));
     g.fillRoundedRectangle (area, 2.0f * u);
 
     if (isDown || isOver)
@@ -84,12 +77,12 @@ void CustomKeyboardComponent::drawBlackNote (int, juce::Graphics& g, juce::Recta
 {
     const auto u = unit();
 
-    g.setColour (blackKeyBody);
+    g.setColour (Palette::blackKey);
     g.fillRoundedRectangle (area, 4.0f * u);
 
     const auto cap = blackKeyCap (area);
-    juce::ColourGradient capFill (blackCapTop, cap.getX(), cap.getY(), blackCapBottom, cap.getX(), cap.getBottom(), false);
-    capFill.addColour (0.5, blackCapMiddle);
+    juce::ColourGradient capFill (Palette::blackKeyCapTop, cap.getX(), cap.getY(), Palette::blackKeyCapBottom, cap.getX(), cap.getBottom(), false);
+    capFill.addColour (0.5, Palette::blackKeyCapMiddle);
     g.setGradientFill (capFill);
     g.fillRoundedRectangle (cap, 2.0f * u);
 

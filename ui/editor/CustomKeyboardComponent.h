@@ -16,7 +16,7 @@ protected:
                         juce::Colour noteFillColour) override;
 
 private:
-    // The accent of the look-and-feel in effect (0xFFCF5C36 unless a CustomLAF) at
+    // The accent of the look-and-feel in effect (the palette's unless a CustomLAF) at
     // alpha 0xB2 for a held key, 0x80 for a hovered one, transparent otherwise.
     juce::Colour getKeyHighlightColour (bool isDown, bool isOver) const;
     // The shaded cap of a black key inside its area, by orientation.

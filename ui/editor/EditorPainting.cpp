@@ -1,11 +1,10 @@
 #include "engine/ParameterIds.h"
 #include "ui/editor/EditorDesign.h"
 #include "ui/editor/KelvraAudioProcessorEditor.h"
+#include "ui/looks/Palette.h"
 
 namespace
 {
-const juce::Colour activeArrow (0xFFCECECC), inactiveArrow (0xFF1B232D);
-const juce::Colour tabHighlight (0x4C000000), disabledShade (0x66000000);
 constexpr int operators = ParameterIds::numOperators;
 
 // A tab-row rectangle: x and width scaled, at the row's scaled y and height, not snapped.
@@ -51,7 +50,7 @@ void KelvraAudioProcessorEditor::paintRouting (juce::Graphics& g)
         return knob == nullptr ? juce::Rectangle<float>() : knob->getBounds().toFloat();
     };
     const auto arrow = [&] (juce::Line<float> line, bool active) {
-        g.setColour (active ? activeArrow : inactiveArrow);
+        g.setColour (active ? Palette::arrowOn : Palette::arrowOff);
         g.drawArrow (line, thickness, headWidth, headLength);
     };
 
@@ -94,7 +93,7 @@ void KelvraAudioProcessorEditor::paintTabHighlight (juce::Graphics& g)
     const bool first = currentOperatorPage == 0, last = currentOperatorPage == operators - 1;
     juce::Path highlight;
     highlight.addRoundedRectangle (area.getX(), area.getY(), area.getWidth(), area.getHeight(), corner, corner, first, last, first, last);
-    g.setColour (tabHighlight);
+    g.setColour (Palette::selectedTabShade);
     g.fillPath (highlight);
 }
 
@@ -117,7 +116,7 @@ void KelvraAudioProcessorEditor::paintOverChildren (juce::Graphics& g)
     if (! glideSlider.isEnabled())
     {
         const auto snapshot = glideSlider.createComponentSnapshot (glideSlider.getLocalBounds(), true, 1.0f);
-        g.setColour (disabledShade);
+        g.setColour (Palette::disabledShade);
         g.drawImageAt (snapshot, glideSlider.getX(), glideSlider.getY(), true);
     }
 }

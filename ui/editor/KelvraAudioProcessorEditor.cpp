@@ -9,6 +9,8 @@
 #include "ui/looks/DefaultLooks.h"
 #include "ui/looks/IconGlyphs.h"
 
+#include "ProductInfo.h"
+
 namespace
 {
 // Text-box size the page controls start with; resized scales it to the window.
@@ -53,9 +55,9 @@ KelvraAudioProcessorEditor::KelvraAudioProcessorEditor (KelvraAudioProcessor& p)
     focusTarget = &keyboardComponent;
     keyboardComponent.addKeyListener (this);
     keyboardComponent.setWantsKeyboardFocus (true);
-    keyboardComponent.setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId, juce::Colour (0xFF181C20));
-    keyboardComponent.setColour (juce::KeyboardComponentBase::upDownButtonBackgroundColourId, juce::Colour (0xFF23282C));
-    keyboardComponent.setColour (juce::KeyboardComponentBase::upDownButtonArrowColourId, juce::Colour (0xFFF1F1F1));
+    keyboardComponent.setColour (juce::MidiKeyboardComponent::keySeparatorLineColourId, Palette::keyOutline);
+    keyboardComponent.setColour (juce::KeyboardComponentBase::upDownButtonBackgroundColourId, Palette::blackKey);
+    keyboardComponent.setColour (juce::KeyboardComponentBase::upDownButtonArrowColourId, Palette::whiteKeyBottom);
     addAndMakeVisible (keyboardComponent);
 
     setUpMatrix();
@@ -103,8 +105,8 @@ KelvraAudioProcessorEditor::~KelvraAudioProcessorEditor()
 void KelvraAudioProcessorEditor::setUpAdditions()
 {
     const auto logo = juce::ImageCache::getFromMemory (BinaryData::Quorlane_png, BinaryData::Quorlane_pngSize);
-    logoButton.setImages (false, true, true, logo, 1.0f, juce::Colours::transparentBlack, logo, 1.0f, juce::Colour (0x33FFFFFF),
-                          logo, 1.0f, juce::Colour (0x22000000), 0.0f);
+    logoButton.setImages (false, true, true, logo, 1.0f, juce::Colours::transparentBlack, logo, 1.0f, Palette::logoHoverTint,
+                          logo, 1.0f, Palette::logoPressTint, 0.0f);
     addAndMakeVisible (logoButton);
     logoButton.onClick = [this] { showAboutBubble(); };
 
@@ -131,7 +133,7 @@ void KelvraAudioProcessorEditor::setUpAdditions()
     randomiseButton.setButtonText (fontaudio::glyphText (fontaudio::glyphs::dice));
     randomiseButton.onClick = [this] { randomisePatch(); };
     randomiseButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
-    randomiseButton.setColour (juce::TextButton::textColourOffId, juce::Colours::white);
+    randomiseButton.setColour (juce::TextButton::textColourOffId, Palette::brightText);
     randomiseButton.getProperties().set ("fontScale", (double) 1.8f);
     randomiseButton.getProperties().set ("presetButton", true);
     randomiseButton.getProperties().set ("fontAudio", true);
@@ -142,13 +144,13 @@ void KelvraAudioProcessorEditor::setUpAdditions()
     {
         cancel->setColour (juce::TextButton::buttonColourId, Palette::updateButtonOff);
         cancel->setColour (juce::TextButton::textColourOffId, customLookAndFeel.textColour);
-        cancel->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+        cancel->setColour (juce::TextButton::textColourOnId, Palette::brightText);
     }
     if (auto* download = dynamic_cast<juce::TextButton*> (updateChecker.getButton (1)))
     {
         download->setColour (juce::TextButton::buttonColourId, customLookAndFeel.accentColour);
-        download->setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-        download->setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+        download->setColour (juce::TextButton::textColourOffId, Palette::brightText);
+        download->setColour (juce::TextButton::textColourOnId, Palette::brightText);
     }
     addChildComponent (updateChecker);
 }
@@ -163,7 +165,7 @@ juce::AttributedString KelvraAudioProcessorEditor::buildAboutText() const
 
     juce::AttributedString text;
     text.append ("Kelvra", title, colour);
-    text.append ("\nv1.0.0\n", small, colour.withAlpha ((juce::uint8) 0x99));
+    text.append ("\nv" + juce::String (ProductInfo::version) + "\n", small, colour.withAlpha ((juce::uint8) 0x99));
     text.append ("Font used: Lato\n", body, colour);
     return text;
 }

@@ -1,10 +1,11 @@
 #include "ui/editor/PanelBackground.h"
 
 #include "ui/editor/EditorDesign.h"
+#include "ui/looks/Palette.h"
 
 void PanelBackground::paintDirectly (juce::Graphics& g, const juce::Image& panel, int width, int height)
 {
-    g.fillAll (juce::Colours::black);
+    g.fillAll (Palette::behindPanel);
     if (! panel.isValid())
         return;
     g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);

@@ -53,7 +53,7 @@ CustomLAF::CustomLAF()
         setColour (id, juce::Colours::transparentBlack);
     for (const auto id : { (int) juce::ComboBox::textColourId, (int) juce::ComboBox::arrowColourId, (int) juce::PopupMenu::textColourId })
         setColour (id, textColour);
-    setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
+    setColour (juce::PopupMenu::highlightedTextColourId, Palette::brightText);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, accentColour);
     for (const auto id : { (int) juce::Slider::textBoxTextColourId, (int) juce::Label::textColourId, (int) juce::TextEditor::textColourId })
         setColour (id, textColour);

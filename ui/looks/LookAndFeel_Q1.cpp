@@ -8,7 +8,7 @@ LookAndFeel_Q1::LookAndFeel_Q1()
 {
     setColour (juce::ResizableWindow::backgroundColourId, Palette::windowBackground);
     setColour (baseColourId, Palette::base);
-    setColour (juce::AlertWindow::textColourId, juce::Colours::white);
+    setColour (juce::AlertWindow::textColourId, Palette::brightText);
     setColour (juce::TextButton::buttonColourId, findColour (baseColourId).brighter (0.05f));
     setColour (juce::TextButton::buttonOnColourId, findColour (juce::TextButton::buttonColourId).brighter (0.05f));
     setColour (juce::ComboBox::outlineColourId, juce::Colours::transparentBlack);
@@ -132,7 +132,7 @@ void drawAlertIcon (juce::Graphics& g, juce::MessageBoxIconType type, juce::Rect
     juce::juce_wchar character;
     if (type == juce::MessageBoxIconType::WarningIcon)
     {
-        colour = juce::Colour (0x66FF2A00);
+        colour = Palette::warningIcon;
         character = '!';
         icon.addTriangle ((float) area.getX() + (float) area.getWidth() * 0.5f, (float) area.getY(),
                           (float) area.getRight(), (float) area.getBottom(), (float) area.getX(), (float) area.getBottom());
@@ -140,7 +140,7 @@ void drawAlertIcon (juce::Graphics& g, juce::MessageBoxIconType type, juce::Rect
     }
     else
     {
-        colour = juce::Colour (0x6600B0B9);
+        colour = Palette::infoIcon;
         character = type == juce::MessageBoxIconType::InfoIcon ? 'i' : '?';
         icon.addEllipse (area.toFloat());
     }

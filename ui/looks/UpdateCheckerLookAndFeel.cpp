@@ -7,7 +7,7 @@ UpdateCheckerLookAndFeel::UpdateCheckerLookAndFeel()
     setColour (juce::TextButton::buttonColourId, Palette::updateButtonOff);
     setColour (juce::TextButton::buttonOnColourId, Palette::updateButtonOn);
     setColour (juce::TextButton::textColourOffId, textColour);
-    setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    setColour (juce::TextButton::textColourOnId, Palette::brightText);
 }
 
 juce::Font UpdateCheckerLookAndFeel::getTextButtonFont (juce::TextButton&, int)

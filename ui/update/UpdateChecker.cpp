@@ -1,5 +1,9 @@
 #include "ui/update/UpdateChecker.h"
 
+#include "ui/looks/Palette.h"
+
+#include "ProductInfo.h"
+
 namespace quor
 {
 namespace
@@ -21,7 +25,7 @@ UpdateChecker::UpdateChecker (juce::String product, bool check, juce::String ser
     auto* label = new juce::Label ("UpdateLabel", "A new version is available!");
     label->setJustificationType (juce::Justification::centred);
 
-    download->setColour (juce::TextButton::buttonColourId, juce::Colour (0xFFFF8726));
+    download->setColour (juce::TextButton::buttonColourId, Palette::downloadButton);
     download->onClick = [this]
     {
         saveChooser.launchAsync (juce::FileBrowserComponent::saveMode,
@@ -68,7 +72,7 @@ bool UpdateChecker::isChecking() const
 // On the request thread: only the posted call touches the box, and only while it exists.
 void UpdateChecker::onVersionReply (juce::WeakReference<juce::Component> checker, const juce::String& body, int status)
 {
-    if (status != 200 || body == ownVersion)
+    if (status != 200 || body == ProductInfo::version)
         return;
 
     juce::MessageManager::callAsync ([checker]

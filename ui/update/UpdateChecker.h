@@ -35,7 +35,6 @@ public:
     void downloadUpdateTo (const juce::File& file);
     bool downloadToFile (const juce::URL& url, const juce::File& file);
 
-    static constexpr const char* ownVersion = "1.0.0";
     DownloadLimits downloadLimits;
 
 private:
