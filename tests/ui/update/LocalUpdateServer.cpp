@@ -75,13 +75,18 @@ juce::MemoryBlock LocalUpdateServer::archive()
     return bytes;
 }
 
-double LocalUpdateServer::millisecondsToEndACancelledRequest()
+bool LocalUpdateServer::cancellingEndsABlockedCall()
 {
    #if JUCE_WINDOWS
-    if (GetProcAddress (GetModuleHandleW (L"ntdll.dll"), "wine_get_version") != nullptr)
-        return 5000.0;
+    return GetProcAddress (GetModuleHandleW (L"ntdll.dll"), "wine_get_version") == nullptr;
+   #else
+    return true;
    #endif
-    return 3000.0;
+}
+
+double LocalUpdateServer::millisecondsToEndACancelledRequest()
+{
+    return cancellingEndsABlockedCall() ? 3000.0 : 5000.0;
 }
 
 juce::String LocalUpdateServer::refusingAddress()

@@ -32,11 +32,13 @@ public:
     // An address on which nothing listens, so connections are refused.
     static juce::String refusingAddress();
 
-    // How long a request blocked on this server may take to end once it is cancelled.
-    // JUCE cancels by closing the connection's handles, which ends the blocked call at
-    // once with curl and with Windows' WinINet; Wine's WinINet closes a connection
-    // only when its call returns, so there the request thread is stopped at the end
-    // of its 4 s wait.
+    // Whether cancelling a request ends a call blocked on this server at once. JUCE
+    // cancels by closing the connection's handles, which does so with curl and with
+    // Windows' WinINet; Wine's WinINet closes a connection only when its call returns.
+    static bool cancellingEndsABlockedCall();
+
+    // How long a request blocked on this server may take to end once it is cancelled:
+    // under Wine, the request thread is stopped at the end of its 4 s wait.
     static double millisecondsToEndACancelledRequest();
 
 private:

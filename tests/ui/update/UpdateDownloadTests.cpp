@@ -79,11 +79,12 @@ TEST_F (UpdateDownload, AFailedDownloadLeavesTheExistingFileAsItWas)
 
 // A server that keeps sending, fast enough for every read, in its body or still in
 // its headers, is cut off at the deadline: the download ends within one read time-out
-// after it, refused.
+// after it, refused. Headers that drip are cut off by cancelling the blocked call,
+// which Wine's WinINet cannot do: there that download is only refused.
 TEST_F (UpdateDownload, ASlowDripIsRefusedAtTheDeadline)
 {
     const quor::DownloadLimits limits { .readTimeoutMs = 2000, .deadlineMs = 1500 };
-    for (const auto* scenario : { "slow-drip", "slow-headers" })
+    for (const juce::String scenario : { "slow-drip", "slow-headers" })
     {
         ASSERT_TRUE (target.replaceWithText (previous));
         const auto start = juce::Time::getMillisecondCounterHiRes();
@@ -91,7 +92,10 @@ TEST_F (UpdateDownload, ASlowDripIsRefusedAtTheDeadline)
         const auto elapsed = juce::Time::getMillisecondCounterHiRes() - start;
 
         EXPECT_GE (elapsed, limits.deadlineMs) << scenario;
-        EXPECT_LT (elapsed, limits.deadlineMs + limits.readTimeoutMs) << scenario;
+        if (scenario == "slow-drip" || LocalUpdateServer::cancellingEndsABlockedCall())
+        {
+            EXPECT_LT (elapsed, limits.deadlineMs + limits.readTimeoutMs) << scenario;
+        }
         expectTargetUntouched (scenario);
     }
 }

@@ -36,7 +36,7 @@ ARCHIVE_SIZE = 300000
 # check (100 bytes/s), far too slow to finish the archive before DRIP_LIMIT.
 DRIP_BYTES = 256
 DRIP_PAUSE = 0.1
-DRIP_LIMIT = 30.0
+DRIP_LIMIT = 10.0
 
 # One byte over the program's size limit for a download.
 HUGE_SIZE = 256 * 1024 * 1024 + 1
