@@ -1,4 +1,4 @@
-#include "engine/KelvraAudioProcessor.h"
+#include "presets/KelvraAudioProcessor.h"
 #include "engine/ParameterIds.h"
 #include "engine/SynthVoice.h"
 #include "bench/KernelBuildSelection.h"

@@ -18,20 +18,25 @@ function(kelvra_build_juce_unoptimised target)
     set_property(SOURCE ${KELVRA_JUCE_MODULE_SOURCES} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${options})
 endfunction()
 
-# kelvra_precompile_juce_headers(<target> [REUSE_FROM <other>]): the target's own
-# sources share one precompiled header of the JUCE modules' headers, or the one
-# of another target of the same flags. JUCE's module sources, which set up its
-# headers themselves, go without it.
+# kelvra_precompile_juce_headers(<target> [REUSE_FROM <other>] [HEADERS <headers...>]):
+# the target's own sources share one precompiled header of JUCE modules' headers
+# (by default those of audio_utils and dsp), or the one of another target of the
+# same flags. JUCE's module sources, which set up its headers themselves, go
+# without it.
 function(kelvra_precompile_juce_headers target)
-    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "REUSE_FROM" "")
+    cmake_parse_arguments(PARSE_ARGV 1 ARG "" "REUSE_FROM" "HEADERS")
     if(ARG_REUSE_FROM)
         target_precompile_headers(${target} REUSE_FROM ${ARG_REUSE_FROM})
     else()
-        target_precompile_headers(${target} PRIVATE <juce_audio_utils/juce_audio_utils.h> <juce_dsp/juce_dsp.h>)
+        if(NOT ARG_HEADERS)
+            set(ARG_HEADERS <juce_audio_utils/juce_audio_utils.h> <juce_dsp/juce_dsp.h>)
+        endif()
+        target_precompile_headers(${target} PRIVATE ${ARG_HEADERS})
         # The header is compiled with the flags of the code that uses it.
         get_target_property(binary_dir ${target} BINARY_DIR)
+        kelvra_own_code_flags(flags ${target})
         set_property(SOURCE ${binary_dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.cxx TARGET_DIRECTORY ${target}
-                     PROPERTY COMPILE_OPTIONS ${KELVRA_OWN_CODE_FLAGS})
+                     PROPERTY COMPILE_OPTIONS ${flags})
     endif()
     set_property(SOURCE ${KELVRA_JUCE_MODULE_SOURCES} TARGET_DIRECTORY ${target} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

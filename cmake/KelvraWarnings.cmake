@@ -8,9 +8,6 @@ get_target_property(_juce_core_includes juce::juce_core INTERFACE_INCLUDE_DIRECT
 option(KELVRA_WERROR "Treat warnings in the project's own code as errors" ON)
 
 set(KELVRA_OWN_CODE_FLAGS ${KELVRA_WARNING_FLAGS})
-foreach(dir IN LISTS _juce_core_includes)
-    list(APPEND KELVRA_OWN_CODE_FLAGS "-isystem${dir}")
-endforeach()
 if(KELVRA_WERROR)
     list(APPEND KELVRA_OWN_CODE_FLAGS -Werror)
 endif()
@@ -21,9 +18,21 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     list(APPEND KELVRA_OWN_CODE_FLAGS -Wno-psabi)
 endif()
 
+# kelvra_own_code_flags(<variable> <target>): the flags of the project's own code in
+# the target, JUCE's headers among them as system headers: the modules a layer may
+# use (cmake/Layers.cmake), or all of them.
+function(kelvra_own_code_flags variable target)
+    get_target_property(juce ${target} KELVRA_JUCE_INCLUDE)
+    if(NOT juce)
+        set(juce ${_juce_core_includes})
+    endif()
+    set(${variable} ${KELVRA_OWN_CODE_FLAGS} "-isystem${juce}" PARENT_SCOPE)
+endfunction()
+
 # kelvra_add_sources(<target> <files...>): adds project sources to a target with
 # the flags of the project's own code.
 function(kelvra_add_sources target)
     target_sources(${target} PRIVATE ${ARGN})
-    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${KELVRA_OWN_CODE_FLAGS}")
+    kelvra_own_code_flags(flags ${target})
+    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${flags}")
 endfunction()

@@ -4,11 +4,11 @@
 
 #include <array>
 
-// String IDs of the 83 parameters, shared by the processor, the presets and the editor.
+// String IDs of the 83 parameters, shared by the processor, the presets and the editor;
+// the rest of what describes each parameter is in ParameterTable.h.
 namespace ParameterIds
 {
 inline constexpr int numOperators = 6;
-inline constexpr int numParameters = 83;
 
 // The per-operator fields in creation order, each named by its suffix;
 // operator 6 has no "vel".
@@ -29,6 +29,8 @@ inline constexpr std::array operatorSuffixes {
 };
 #undef KELVRA_OPERATOR_FIELDS
 
+inline constexpr int numModulations = numOperators * (numOperators - 1) / 2;
+
 inline juce::String op (int op, const char* suffix)
 {
     return "op_" + juce::String (op) + "_" + suffix;
@@ -45,16 +47,41 @@ inline juce::String mod (int i, int j)
     return "mod_" + juce::String (i) + "_" + juce::String (j);
 }
 
-inline const juce::String mode { "mode" };
-inline const juce::String glide { "glide" };
-inline const juce::String drift { "drift" };
-inline const juce::String chorusType { "chorus_type" };
-inline const juce::String chorusMix { "chorus_mix" };
-inline const juce::String reverbMix { "reverb_mix" };
-inline const juce::String reverbSize { "reverb_size" };
-inline const juce::String masterOut { "master_out" };
-inline const juce::String feedback { "op_6_feedback" };
+// The parameters that belong to no one operator or pair, in creation order:
+// each one's name in the code and its ID.
+#define KELVRA_GLOBAL_PARAMETERS(global) \
+    global (mode, "mode")                \
+    global (glide, "glide")              \
+    global (drift, "drift")              \
+    global (chorusType, "chorus_type")   \
+    global (chorusMix, "chorus_mix")     \
+    global (reverbMix, "reverb_mix")     \
+    global (reverbSize, "reverb_size")   \
+    global (masterOut, "master_out")     \
+    global (feedback, "op_6_feedback")
 
-// The parameters that belong to no one operator or pair, in creation order.
-inline const std::array<juce::String, 9> globals { mode, glide, drift, chorusType, chorusMix, reverbMix, reverbSize, masterOut, feedback };
+enum class Global
+{
+#define KELVRA_GLOBAL_PARAMETER_ENUMERATOR(name, id) name,
+    KELVRA_GLOBAL_PARAMETERS (KELVRA_GLOBAL_PARAMETER_ENUMERATOR)
+#undef KELVRA_GLOBAL_PARAMETER_ENUMERATOR
+};
+
+#define KELVRA_GLOBAL_PARAMETER_ID(name, id) inline const juce::String name { id };
+KELVRA_GLOBAL_PARAMETERS (KELVRA_GLOBAL_PARAMETER_ID)
+#undef KELVRA_GLOBAL_PARAMETER_ID
+
+inline const std::array globals {
+#define KELVRA_GLOBAL_PARAMETER_NAME(name, id) name,
+    KELVRA_GLOBAL_PARAMETERS (KELVRA_GLOBAL_PARAMETER_NAME)
+#undef KELVRA_GLOBAL_PARAMETER_NAME
+};
+#undef KELVRA_GLOBAL_PARAMETERS
+
+inline constexpr int numGlobals = static_cast<int> (std::tuple_size_v<decltype (globals)>);
+
+inline constexpr int numParameters = numOperators * (int) operatorSuffixes.size() - 1 + numModulations + numGlobals;
+static_assert (numParameters == 83);
+
+inline const juce::String& global (Global which) { return globals[static_cast<size_t> (which)]; }
 } // namespace ParameterIds

@@ -3,6 +3,7 @@
 #include "engine/voice/FmChunkLoops.h"
 #include "engine/voice/FmKernels.h"
 #include "engine/voice/FmSineTable.h"
+#include "engine/voice/WaveShape.h"
 
 #include <algorithm>
 #include <cmath>
@@ -260,7 +261,7 @@ void MSynthVoice::advancePhases (size_t k, uint32_t* phaseOut, int numSamples) n
 bool MSynthVoice::operatorSounds (size_t k, bool envelopeSounds) const noexcept
 {
     const auto& op = sound->params.op[k];
-    return envelopeSounds && op.gain != 0.0f && velocityFactors[k] != 0.0f && op.shape >= 0 && op.shape <= 4;
+    return envelopeSounds && op.gain != 0.0f && velocityFactors[k] != 0.0f && isWaveShapeItem (op.shape);
 }
 
 void MSynthVoice::renderNoise (const float* envelope, float velocityFactor, float gain, float* out, int numSamples) noexcept
@@ -288,7 +289,8 @@ bool MSynthVoice::renderOperatorSix (int numSamples, FeedbackLane& lane) noexcep
         return false;
     }
 
-    if (op.shape == 4)
+    const auto shape = static_cast<WaveShape> (op.shape);
+    if (shape == WaveShape::noise)
     {
         renderNoise (envelope, velocityFactor, op.gain, out, numSamples);
         lastOp6Output = out[numSamples - 1];
@@ -297,18 +299,18 @@ bool MSynthVoice::renderOperatorSix (int numSamples, FeedbackLane& lane) noexcep
 
     if (settings.feedback <= 0.0f)
     {
-        Loops::renderOperator ({ op.shape, chunk.phase, nullptr, envelope, velocityFactor, op.gain, 0.0f, out }, nullptr, numSamples);
+        Loops::renderOperator ({ shape, chunk.phase, nullptr, envelope, velocityFactor, op.gain, 0.0f, out }, nullptr, numSamples);
         lastOp6Output = out[numSamples - 1];
         return false;
     }
 
-    if (op.shape == 0 && Loops::scaleEnvelopeExactly (envelope, numSamples))
+    if (shape == WaveShape::sine && Loops::scaleEnvelopeExactly (envelope, numSamples))
     {
         lane = FeedbackLane { chunk.phase, envelope, velocityFactor, op.gain, settings.feedback, lastOp6Output, out };
         return true;
     }
 
-    withWave (op.shape, [&] (auto wave) {
+    withWave (shape, [&] (auto wave) {
         lastOp6Output = renderFeedback (wave, chunk.phase, settings.feedback, lastOp6Output, envelope, velocityFactor, op.gain, out, numSamples);
     });
     return false;
@@ -325,7 +327,8 @@ bool MSynthVoice::renderOperator (size_t k, const bool* sounding, const float* c
     if (! operatorSounds (k, envelopeSounds))
         return false;
 
-    if (op.shape == 4)
+    const auto shape = static_cast<WaveShape> (op.shape);
+    if (shape == WaveShape::noise)
     {
         renderNoise (envelope, velocityFactors[k], op.gain, out, numSamples);
         if (op.level != 0.0f)
@@ -343,7 +346,7 @@ bool MSynthVoice::renderOperator (size_t k, const bool* sounding, const float* c
             modulation.amount[modulation.count++] = amount;
         }
     }
-    Loops::renderOperator ({ op.shape, phase, &modulation, envelope, velocityFactors[k], op.gain, op.level, out }, sum, numSamples);
+    Loops::renderOperator ({ shape, phase, &modulation, envelope, velocityFactors[k], op.gain, op.level, out }, sum, numSamples);
     return true;
 }
 

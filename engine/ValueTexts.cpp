@@ -79,4 +79,17 @@ Family cents() { return { centsToText, textToNumber }; }
 Family decibels() { return { decibelsToText, textToNumber }; }
 Family percent() { return { percentToText, textToPercent }; }
 Family time() { return { timeToText, textToTime }; }
+
+Family family (Kind kind)
+{
+    switch (kind)
+    {
+        case Kind::ratio: return ratio();
+        case Kind::cents: return cents();
+        case Kind::decibels: return decibels();
+        case Kind::percent: return percent();
+        case Kind::time: return time();
+    }
+    return ratio();
+}
 } // namespace ValueTexts

@@ -34,4 +34,15 @@ Family cents();
 Family decibels();
 Family percent();
 Family time();
+
+enum class Kind
+{
+    ratio,
+    cents,
+    decibels,
+    percent,
+    time
+};
+
+Family family (Kind kind);
 } // namespace ValueTexts

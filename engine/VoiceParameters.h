@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/voice/WaveShape.h"
+
 #include <array>
 
 // One operator's share of the patch, as the voices read it.
@@ -10,7 +12,7 @@ struct OperatorParameters
     float level = 0.0f;    // weight in the audible sum, 0..1
     float velSens = 1.0f;  // velocity sensitivity, 0..1
     float gain = 1.0f;     // linear gain of the operator's output
-    int shape = 0;         // 0 sine, 1 triangle, 2 saw, 3 square, 4 noise
+    int shape = 0;         // a WaveShape by its item index (0 sine)
     float attack = 0.1f;   // seconds
     float decay = 1.0f;    // seconds
     float sustain = 1.0f;  // 0..1

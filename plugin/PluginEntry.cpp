@@ -1,6 +1,14 @@
-#include "engine/KelvraAudioProcessor.h"
+#include "plugin/HostDpiAwareness.h"
+#include "presets/KelvraAudioProcessor.h"
+#include "ui/editor/KelvraAudioProcessorEditor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new KelvraAudioProcessor();
+}
+
+juce::AudioProcessorEditor* KelvraAudioProcessor::createEditor()
+{
+    [[maybe_unused]] static const bool dpiFixed = fixHostDpiAwareness();
+    return new KelvraAudioProcessorEditor (*this);
 }

@@ -1,6 +1,6 @@
 #include "presets/PresetManager.h"
 
-#include "engine/ParameterStateCheck.h"
+#include "presets/ParameterStateCheck.h"
 #include "presets/PresetCategories.h"
 #include "resources/BinaryData.h"
 

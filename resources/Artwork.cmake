@@ -47,7 +47,7 @@ else()
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1)
-    # Its colours start from the interface's palette (ui/looks/Palette.h).
+    # Its colours start from the interface's palette (ui/Palette.h).
     target_include_directories(KelvraArtwork PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(KelvraArtwork PRIVATE
         juce::juce_graphics

@@ -25,7 +25,7 @@ cmake -S . -B "$windows_build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/MinGW-w64.cmake" \
     -DKELVRA_WINDOWS_DEPENDENCIES="$windows_build/deps/prefix" \
     -DKELVRA_LINUX_ARTWORK_GENERATOR="$linux_build/resources/KelvraArtwork_artefacts/Release/KelvraArtwork" \
-    -DKELVRA_LINUX_STANDALONE_TEST="$linux_build/tests/standalone/kelvra_standalone_window_test"
+    -DKELVRA_LINUX_STANDALONE_TEST="$linux_build/tests/plugin/standalone/kelvra_standalone_window_test"
 cmake --build "$windows_build" -j "$jobs"
 
 echo "Windows archive: $windows_build/Kelvra-Windows.zip"

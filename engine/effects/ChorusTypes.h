@@ -13,8 +13,12 @@ struct ChorusSettings
     float phase;      // right-side LFO inversion, degrees (0 = same as left)
 };
 
-// "I", "II" and "I+II", by the item index of "chorus_type".
-inline constexpr std::array<ChorusSettings, 3> chorusTypes { {
+inline constexpr int numChorusTypes = 3;
+
+// The three types by the item index of "chorus_type": their names, as hosts and
+// the interface show them, and their settings.
+inline constexpr std::array<const char*, numChorusTypes> chorusTypeNames { "I", "II", "I+II" };
+inline constexpr std::array<ChorusSettings, numChorusTypes> chorusTypes { {
     { 0.513f, 3.61f, 1.54f, 180.0f },
     { 0.863f, 3.61f, 1.54f, 180.0f },
     { 9.75f, 0.34f, 3.22f, 0.0f },

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/voice/WaveShape.h"
+
 #include <cstdint>
 
 // What the voice's chunk loops work on: a chunk of up to chunkSize samples of
@@ -19,11 +21,11 @@ struct ModulationSources
 };
 
 // One operator's chunk: ((wave x envelope) x velocity factor) x gain into out,
-// the wave of shape (0..3) at the phases modulated by the sources, and
+// the wave of shape (any but noise) at the phases modulated by the sources, and
 // out x level added to the voice's sum (nothing where level is 0).
 struct OperatorChunk
 {
-    int shape;
+    WaveShape shape;
     const std::uint32_t* phase;
     const ModulationSources* modulation;
     const float* envelope;

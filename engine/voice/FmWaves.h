@@ -3,6 +3,7 @@
 #include "engine/simd/ForceInline.h"
 #include "engine/simd/Lanes.h"
 #include "engine/voice/FmSineTable.h"
+#include "engine/voice/WaveShape.h"
 
 #include <cstdint>
 
@@ -100,17 +101,18 @@ struct SquareWave
     }
 };
 
-// Calls function with the wave of a shape index (0 sine, 1 triangle, 2 saw,
-// 3 square); nothing for any other index (4, noise, has no phase).
+// Calls function with the wave of a shape; nothing for noise, which has no
+// phase, nor for a value that names no waveform.
 template <typename Function>
-KELVRA_FORCE_INLINE void withWave (int shape, Function&& function)
+KELVRA_FORCE_INLINE void withWave (WaveShape shape, Function&& function)
 {
     switch (shape)
     {
-        case 0: function (SineWave {}); break;
-        case 1: function (TriangleWave {}); break;
-        case 2: function (SawWave {}); break;
-        case 3: function (SquareWave {}); break;
+        case WaveShape::sine: function (SineWave {}); break;
+        case WaveShape::triangle: function (TriangleWave {}); break;
+        case WaveShape::saw: function (SawWave {}); break;
+        case WaveShape::square: function (SquareWave {}); break;
+        case WaveShape::noise: break;
         default: break;
     }
 }

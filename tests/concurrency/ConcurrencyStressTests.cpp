@@ -5,7 +5,7 @@
 // ThreadSanitizer (tools/sanitizers.sh) every race fails the run; in the other
 // builds the test checks that the output stays finite and the state whole.
 
-#include "engine/KelvraAudioProcessor.h"
+#include "presets/KelvraAudioProcessor.h"
 #include "engine/voice/FmSineTable.h"
 
 #include <gtest/gtest.h>

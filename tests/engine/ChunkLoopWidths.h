@@ -1,7 +1,7 @@
 #pragma once
 
 #include "engine/SynthVoice.h"
-#include "tests/effects/BlockLoopWidths.h"
+#include "tests/engine/effects/BlockLoopWidths.h"
 
 // The voice's chunk loops by their width (16: AVX-512, 8: AVX2, 1: scalar
 // lanes), as the effects' block loops: runnableBlockLoopWidths<MSynthVoice>()

@@ -1,4 +1,4 @@
-#include "engine/KelvraAudioProcessor.h"
+#include "presets/KelvraAudioProcessor.h"
 #include "engine/ValueTexts.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/KelvraAudioProcessor.h"
+#include "presets/KelvraAudioProcessor.h"
 #include "resources/BinaryData.h"
 
 #include <gtest/gtest.h>

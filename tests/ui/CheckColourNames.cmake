@@ -1,12 +1,12 @@
 # cmake -DSOURCE_DIR=<tree> -P CheckColourNames.cmake
-# Every colour of the interface is named in ui/looks/Palette.h, and every colour
+# Every colour of the interface is named in ui/Palette.h, and every colour
 # of the artwork generator in tools/artwork/ArtworkPalette.h: elsewhere no
 # eight-digit hexadecimal number and no juce::Colour made from numbers, and in
 # the interface no named JUCE colour but transparentBlack (nothing painted). The
 # makers' interface library (ui/library) keeps colours of its own.
 cmake_minimum_required(VERSION 3.22)
 
-set(palettes ui/looks/Palette.h tools/artwork/ArtworkPalette.h)
+set(palettes ui/Palette.h tools/artwork/ArtworkPalette.h)
 set(hex "[0-9A-Fa-f]")
 set(numbers "0[xX]${hex}${hex}${hex}${hex}${hex}${hex}${hex}${hex}|(^|[^A-Za-z_])Colour[ \t]*[({][ \t]*[0-9]|Colour::from")
 
@@ -32,7 +32,7 @@ function(check_folder folder pattern)
     set(offences "${offences}" PARENT_SCOPE)
 endfunction()
 
-foreach(folder IN ITEMS ui/controls ui/editor ui/looks ui/update presets)
+foreach(folder IN ITEMS ui/controls ui/editor ui/looks ui/presets ui/update presets)
     check_folder(${folder} "${numbers}|Colours::")
 endforeach()
 # The artwork's light and shadow are JUCE's white and black at an alpha.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/looks/Palette.h"
+#include "ui/Palette.h"
 
-// Colours of the generated artwork: the interface's own (ui/looks/Palette.h)
+// Colours of the generated artwork: the interface's own (ui/Palette.h)
 // and the shades that only the artwork paints, for panels, wells and knob
 // bodies. Light and shadow are white and black at an alpha.
 namespace artwork::palette

@@ -12,7 +12,7 @@
 #include "PresetRecipe.h"
 #include "PresetRenderer.h"
 
-#include "engine/KelvraAudioProcessor.h"
+#include "presets/KelvraAudioProcessor.h"
 #include "engine/ParameterIds.h"
 
 #include <cmath>

@@ -1,6 +1,7 @@
 #include "PresetRecipe.h"
 
 #include "engine/ParameterIds.h"
+#include "engine/ParameterTable.h"
 
 #include <map>
 
@@ -14,11 +15,29 @@ bool PresetRecipe::sets (const juce::String& id) const
 
 namespace
 {
-const std::map<juce::String, float> namedValues {
-    { "sine", 0.0f }, { "triangle", 1.0f }, { "saw", 2.0f }, { "square", 3.0f }, { "noise", 4.0f },
-    { "poly", 0.0f }, { "mono", 1.0f },
-    { "I", 0.0f }, { "II", 1.0f }, { "I+II", 2.0f },
-};
+// The choice items by name, as item indices: the waveforms and the play modes
+// in lower case ("saw", "mono"), the chorus types as hosts show them ("I+II").
+std::map<juce::String, float> makeNamedValues()
+{
+    std::map<juce::String, float> values;
+    const auto addItems = [&values] (const juce::StringArray& items, bool inLowerCase) {
+        for (int i = 0; i < items.size(); ++i)
+            values.emplace (inLowerCase ? items[i].toLowerCase() : items[i], static_cast<float> (i));
+    };
+    for (const auto& p : ParameterTable::parameters())
+    {
+        using ParameterTable::Group;
+        if (p.group == Group::operatorField && p.op == 1 && p.field == ParameterIds::shape)
+            addItems (p.choices, true);
+        else if (p.group == Group::global && p.global == ParameterIds::Global::mode)
+            addItems (p.choices, true);
+        else if (p.group == Group::global && p.global == ParameterIds::Global::chorusType)
+            addItems (p.choices, false);
+    }
+    return values;
+}
+
+const std::map<juce::String, float> namedValues = makeNamedValues();
 
 bool isNumber (const juce::String& token)
 {

@@ -1,7 +1,7 @@
 #include "ui/controls/MessageBox.h"
 
+#include "ui/controls/BoxShape.h"
 #include "ui/controls/Overlay.h"
-#include "ui/looks/LookAndFeel_Q1.h"
 
 namespace quor
 {

@@ -1,6 +1,6 @@
 #include "ui/controls/TransparentLabel.h"
 
-#include "ui/looks/Palette.h"
+#include "ui/Palette.h"
 
 juce::TextEditor* TransparentLabel::createEditorComponent()
 {

@@ -1,7 +1,7 @@
 #include "ui/editor/AdsrVisualizer.h"
 
 #include "ui/looks/CustomLAF.h"
-#include "ui/looks/Palette.h"
+#include "ui/Palette.h"
 
 #include <cmath>
 

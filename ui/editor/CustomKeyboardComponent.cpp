@@ -1,7 +1,7 @@
 #include "ui/editor/CustomKeyboardComponent.h"
 
 #include "ui/looks/CustomLAF.h"
-#include "ui/looks/Palette.h"
+#include "ui/Palette.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include "engine/ParameterIds.h"
 #include "ui/editor/EditorDesign.h"
 #include "ui/editor/KelvraAudioProcessorEditor.h"
-#include "ui/looks/Palette.h"
+#include "ui/Palette.h"
 
 namespace
 {

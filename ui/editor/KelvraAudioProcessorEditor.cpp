@@ -1,10 +1,12 @@
 #include "ui/editor/KelvraAudioProcessorEditor.h"
 
 #include "ui/editor/EditorDesign.h"
-#include "ui/editor/PatchRandomiser.h"
+#include "presets/PatchRandomiser.h"
 #include "ui/editor/WindowSize.h"
 
 #include "engine/ParameterIds.h"
+#include "engine/effects/ChorusTypes.h"
+#include "engine/voice/WaveShape.h"
 #include "resources/BinaryData.h"
 #include "ui/looks/DefaultLooks.h"
 #include "ui/looks/IconGlyphs.h"
@@ -202,8 +204,6 @@ void KelvraAudioProcessorEditor::setUpMatrix()
 void KelvraAudioProcessorEditor::setUpOperatorStrip()
 {
     auto& state = audioProcessor.valueTreeState;
-    const juce::juce_wchar shapes[] { fontaudio::glyphs::sine, fontaudio::glyphs::triangle, fontaudio::glyphs::saw,
-                                      fontaudio::glyphs::square, fontaudio::glyphs::noise };
     for (int n = 1; n <= ParameterIds::numOperators; ++n)
     {
         const auto index = (size_t) (n - 1);
@@ -229,8 +229,8 @@ void KelvraAudioProcessorEditor::setUpOperatorStrip()
 
         auto& shape = shapeBoxes[index];
         shape.setLookAndFeel (&fontAudioComboBoxLookAndFeel);
-        for (int item = 0; item < (int) std::size (shapes); ++item)
-            shape.addItem (fontaudio::glyphText (shapes[item]), item + 1);
+        for (const auto waveShape : waveShapes)
+            shape.addItem (FontAudioComboBoxLAF::itemText (waveShape), waveShapeItem (waveShape) + 1);
         addAndMakeVisible (shape);
         shapeAttachments[index] = std::make_unique<ComboBoxAttachment> (state, ParameterIds::op (n, ParameterIds::shape), shape);
     }
@@ -274,7 +274,7 @@ void KelvraAudioProcessorEditor::setUpGlobalControls()
         effectAttachments[i] = std::make_unique<SliderAttachment> (state, effectIds[i], effectSliders[i]);
     }
 
-    chorusTypeBox.addItemList ({ "I", "II", "I+II" }, 1);
+    chorusTypeBox.addItemList (juce::StringArray (quor::chorusTypeNames.data(), quor::numChorusTypes), 1);
     addAndMakeVisible (chorusTypeBox);
     chorusTypeBox.getProperties().set ("arrowSize", comboArrowSize);
     chorusTypeAttachment = std::make_unique<ComboBoxAttachment> (state, ParameterIds::chorusType, chorusTypeBox);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/KelvraAudioProcessor.h"
-#include "presets/PresetPanel.h"
+#include "presets/KelvraAudioProcessor.h"
+#include "ui/presets/PresetPanel.h"
 #include "ui/controls/BubbleMessageComponent.h"
 #include "ui/controls/FocusPriorityOwner.h"
 #include "ui/controls/MatrixSlider.h"

@@ -1,7 +1,7 @@
 #include "ui/editor/PanelBackground.h"
 
 #include "ui/editor/EditorDesign.h"
-#include "ui/looks/Palette.h"
+#include "ui/Palette.h"
 
 void PanelBackground::paintDirectly (juce::Graphics& g, const juce::Image& panel, int width, int height)
 {

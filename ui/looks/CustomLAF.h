@@ -2,7 +2,7 @@
 
 #include "ui/looks/IconHelper.h"
 #include "ui/looks/LookAndFeel_Q1.h"
-#include "ui/looks/Palette.h"
+#include "ui/Palette.h"
 
 // The editor's look: film-strip knobs, image-thumb sliders, flat combo boxes,
 // segmented operator tabs, flat preset buttons and Lato for every text. Components

@@ -2,16 +2,29 @@
 
 #include "ui/looks/IconGlyphs.h"
 
-juce::String FontAudioComboBoxLAF::waveformName (const juce::String& itemText)
+static juce::juce_wchar glyphOf (WaveShape shape)
 {
-    static const std::pair<juce::juce_wchar, const char*> names[] {
-        { fontaudio::glyphs::sine, "Sine" },     { fontaudio::glyphs::triangle, "Triangle" },
-        { fontaudio::glyphs::saw, "Saw" },       { fontaudio::glyphs::square, "Square" },
-        { fontaudio::glyphs::noise, "Noise" },
-    };
-    for (const auto& [glyph, name] : names)
-        if (itemText == fontaudio::glyphText (glyph))
-            return name;
+    switch (shape)
+    {
+        case WaveShape::sine: return fontaudio::glyphs::sine;
+        case WaveShape::triangle: return fontaudio::glyphs::triangle;
+        case WaveShape::saw: return fontaudio::glyphs::saw;
+        case WaveShape::square: return fontaudio::glyphs::square;
+        case WaveShape::noise: return fontaudio::glyphs::noise;
+    }
+    return 0;
+}
+
+juce::String FontAudioComboBoxLAF::itemText (WaveShape shape)
+{
+    return fontaudio::glyphText (glyphOf (shape));
+}
+
+juce::String FontAudioComboBoxLAF::waveformName (const juce::String& text)
+{
+    for (const auto shape : waveShapes)
+        if (text == itemText (shape))
+            return waveShapeName (shape);
     return {};
 }
 

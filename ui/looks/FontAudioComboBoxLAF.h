@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/voice/WaveShape.h"
 #include "ui/looks/CustomLAF.h"
 
 // The operator waveform combos: items are icon glyphs, listed with their names.
@@ -14,6 +15,9 @@ public:
     void getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
                                     int& idealWidth, int& idealHeight) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
+
+    // A waveform's item: its glyph.
+    static juce::String itemText (WaveShape shape);
 
     // "Sine", "Triangle", "Saw", "Square" or "Noise" for an item that is exactly
     // that waveform's glyph; empty for any other text.

@@ -48,11 +48,4 @@ private:
 
 // The colour at half its alpha when the component (or a parent) is disabled.
 juce::Colour withDisabledAlpha (juce::Colour colour, const juce::Component& component);
-
-// The outline of a rectangle whose corners are quarter circles of the given
-// radius, traced clockwise from the top edge (the box and alert shapes).
-juce::Path roundedBoxOutline (float width, float height, float cornerRadius);
-
-// A vertical gradient from a colour at the top to it darkened by 0.2 at the bottom.
-juce::ColourGradient topLitGradient (juce::Colour top, float height);
 } // namespace quor

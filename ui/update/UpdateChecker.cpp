@@ -1,6 +1,6 @@
 #include "ui/update/UpdateChecker.h"
 
-#include "ui/looks/Palette.h"
+#include "ui/Palette.h"
 
 #include "ProductInfo.h"
 

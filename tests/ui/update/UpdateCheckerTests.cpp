@@ -155,7 +155,7 @@ protected:
     void TearDown() override { folder.deleteRecursively(); }
 
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("kelvra-update", "", false);
+                            .getChildFile ("kelvra-update-" + juce::Uuid().toString());
     juce::File target = folder.getChildFile ("Kelvra.zip");
 };
 

@@ -38,7 +38,7 @@ protected:
 
     LocalUpdateServer& server = LocalUpdateServer::shared();
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("kelvra-download", "", false);
+                            .getChildFile ("kelvra-download-" + juce::Uuid().toString());
     juce::File target = folder.getChildFile ("Kelvra.zip");
     const juce::String previous { "the previous download" };
 };

@@ -102,7 +102,7 @@ protected:
     LocalUpdateServer& server = LocalUpdateServer::shared();
     const juce::File workingFolder = juce::File::getCurrentWorkingDirectory();
     const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("kelvra-save-dialog", "", false);
+                                  .getChildFile ("kelvra-save-dialog-" + juce::Uuid().toString());
     const juce::File home = folder.getChildFile ("home"), desktop = home.getChildFile ("Desktop");
     StandInZenity zenity { folder.getChildFile ("bin") };
     juce::String oldHome;

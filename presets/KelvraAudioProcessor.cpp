@@ -1,0 +1,177 @@
+#include "presets/KelvraAudioProcessor.h"
+
+#include "presets/ParameterStateCheck.h"
+#include "engine/SynthSound.h"
+#include "engine/SynthVoice.h"
+#include "presets/PresetCategories.h"
+
+#include <cmath>
+
+juce::File getSettingsFilePath (const juce::String& productName)
+{
+    const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    return appData.getChildFile ("Quorlane").getChildFile (productName).getChildFile ("Properties.bin");
+}
+
+namespace
+{
+constexpr int numVoices = 16;
+} // namespace
+
+static juce::PropertiesFile::Options propertiesFileOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsCompressedBinary;
+    options.processLock = nullptr;
+    return options;
+}
+
+KelvraAudioProcessor::KelvraAudioProcessor()
+    : AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      propertiesFile (getSettingsFilePath ("Kelvra"), propertiesFileOptions()),
+      synth (heldNoteList),
+      valueTreeState (*this, nullptr, "Parameters", getParamLayout()),
+      presetManager (valueTreeState, ".kvprst", "_kvprst", "Initial_Preset")
+{
+    synth.addSound (new MSynthSound());
+    for (int i = 0; i < numVoices; ++i)
+        synth.addVoice (new MSynthVoice());
+
+    presetManager.setCategories (PresetCategories::list(), categoryForPreset);
+
+    parameterReadout.connect ([this] (const juce::String& id) { return valueTreeState.getRawParameterValue (id); });
+
+    valueTreeState.state.addListener (this);
+}
+
+KelvraAudioProcessor::~KelvraAudioProcessor()
+{
+    synth.clearVoices();
+    synth.clearSounds();
+}
+
+const juce::String KelvraAudioProcessor::getName() const { return "Kelvra"; }
+
+void KelvraAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
+{
+    sampleRate = static_cast<float> (newSampleRate);
+
+    synth.setCurrentPlaybackSampleRate (newSampleRate);
+
+    const int numChannels = mainOutputChannels();
+    for (int i = 0; i < synth.getNumSounds(); ++i)
+        if (auto* sound = dynamic_cast<quor::SynthSound*> (synth.getSound (i).get()))
+            sound->prepare (sampleRate, samplesPerBlock, numChannels);
+
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<MSynthVoice*> (synth.getVoice (i)))
+            voice->setSampleRate (sampleRate);
+
+    effects.prepare ({ newSampleRate, static_cast<juce::uint32> (juce::jmax (0, samplesPerBlock)), static_cast<juce::uint32> (numChannels) });
+}
+
+void KelvraAudioProcessor::releaseResources() {}
+
+void KelvraAudioProcessor::seedVoiceRandomness (juce::int64 seed)
+{
+    for (int i = 0; i < synth.getNumVoices(); ++i)
+        if (auto* voice = dynamic_cast<MSynthVoice*> (synth.getVoice (i)))
+            voice->setRandomSeed (seed + i);
+}
+
+int KelvraAudioProcessor::mainOutputChannels() const
+{
+    return getBusCount (false) > 0 ? getChannelCountOfBus (false, 0) : 0;
+}
+
+void KelvraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    if (stateReplaced.exchange (false))
+    {
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            if (auto* voice = dynamic_cast<MSynthVoice*> (synth.getVoice (i)))
+                voice->hardReset();
+
+        effects.reset();
+    }
+
+    updateVoiceParameters();
+
+    keyboardState.processNextMidiBuffer (midiMessages, 0, buffer.getNumSamples(), true);
+    heldNoteList.processMidi (midiMessages);
+
+    buffer.clear();
+    synth.renderNextBlock (buffer, midiMessages, 0, buffer.getNumSamples());
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    effects.process (juce::dsp::ProcessContextReplacing<float> (block));
+}
+
+void KelvraAudioProcessor::updateVoiceParameters()
+{
+    const auto firstSound = synth.getSound (0);
+    auto* sound = dynamic_cast<MSynthSound*> (firstSound.get());
+    if (sound == nullptr)
+        return;
+
+    parameterReadout.readInto (sound->params, synth, effects);
+}
+
+double KelvraAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool KelvraAudioProcessor::acceptsMidi() const { return true; }
+bool KelvraAudioProcessor::producesMidi() const { return false; }
+bool KelvraAudioProcessor::isMidiEffect() const { return false; }
+
+bool KelvraAudioProcessor::hasEditor() const { return true; }
+
+int KelvraAudioProcessor::getNumPrograms() { return 1; }
+int KelvraAudioProcessor::getCurrentProgram() { return 0; }
+void KelvraAudioProcessor::setCurrentProgram (int) {}
+const juce::String KelvraAudioProcessor::getProgramName (int) { return {}; }
+void KelvraAudioProcessor::changeProgramName (int, const juce::String&) {}
+
+void KelvraAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = valueTreeState.copyState();
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void KelvraAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (! ParameterStateCheck::hasValidText (data, sizeInBytes))
+        return;
+
+    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (valueTreeState.state.getType()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+    if (! ParameterStateCheck::isUsable (tree, valueTreeState))
+        return;
+
+    valueTreeState.replaceState (tree);
+}
+
+bool KelvraAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto output = layouts.getMainOutputChannelSet();
+    return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+juce::String KelvraAudioProcessor::categoryForPreset (const juce::String& listName)
+{
+    return PresetCategories::categoryFor (listName);
+}
+
+void KelvraAudioProcessor::valueTreeRedirected (juce::ValueTree& tree)
+{
+    tree.addListener (this);
+    stateReplaced.store (true);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/effects/EffectsChain.h"
+#include "engine/effects/FaustChorus.h"
+#include "engine/effects/FdnReverb.h"
+
+// Read access to the effects' derived state for the tests.
+struct FaustChorusProbe
+{
+    explicit FaustChorusProbe (const faustChorusImpl& c) : chorus (c) {}
+
+    float leftBase() const { return chorus.leftBase[1]; }
+    float leftTop() const { return chorus.leftTop[1]; }
+    float rightBase() const { return chorus.rightBase[1]; }
+    float smoothedRate() const { return chorus.smoothedRate[1]; }
+    float inversion() const { return chorus.inversion[1]; }
+    float wetFade() const { return chorus.wetFade[1]; }
+
+    const faustChorusImpl& chorus;
+};
+
+struct FdnReverbProbe
+{
+    explicit FdnReverbProbe (const quor::FdnReverb& r) : reverb (r) {}
+
+    int lineDelay (int i) const { return reverb.lineDelays[i]; }
+    size_t lineSize (int i) const { return reverb.lines[static_cast<size_t> (i)].size(); }
+    float lossB0 (int i) const { return reverb.lossFilters.targetB0[i]; }
+    float lossB1 (int i) const { return reverb.lossFilters.targetB1[i]; }
+    float lossA1 (int i) const { return reverb.lossFilters.targetA1[i]; }
+    float tapGain (int i, int column) const { return reverb.tapGains[i][column]; }
+    int preDelaySamples() const { return reverb.preDelaySamples; }
+
+    const quor::FdnReverb& reverb;
+};
+
+struct EffectsChainProbe
+{
+    explicit EffectsChainProbe (EffectsChain& c) : chain (c) {}
+
+    quor::FdnReverb& reverb() const { return chain.reverb; }
+    float reverbMix() const { return chain.reverbMix; }
+    const std::vector<float>& widthDelay() const { return chain.widthDelay; }
+    int widthDelayIndex() const { return chain.widthDelayIndex; }
+    faustChorus& chorus() const { return *chain.chorus; }
+    float chorusMix() const { return chain.chorusMix; }
+    const juce::AudioBuffer<float>& scratchBuffer() const { return chain.scratchBuffer; }
+    int cachedChorusType() const { return chain.cachedChorusType; }
+
+    EffectsChain& chain;
+};

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "presets/PresetCategories.h"
+#include "ui/Palette.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace quor
+{
+class PresetManager;
+
+// The preset popup: laid over the whole top-level component, it paints a box (600 x 400
+// on a 1036 x 665 reference, scaled with the window) below the anchor, or above it when
+// there is no room below. Left, a column with the title and one button per category;
+// right, a scrolling grid of the shown category's presets, three per row, the current
+// one highlighted. A preset click makes the shown category the manager's filter, loads
+// the preset and hides the browser; Escape or a click outside the box hides it; Left
+// and Right step through the presets as the manager does and follow its filter.
+class CategoryBrowser : public juce::Component
+{
+public:
+    // Buttons with only the corners they ask for rounded ("roundTL", "roundTR",
+    // "roundBL", "roundBR") and one-pixel lines on their connected edges.
+    class GridButtonLookAndFeel : public juce::LookAndFeel_V4
+    {
+    public:
+        explicit GridButtonLookAndFeel (juce::Colour lineColour);
+
+        void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
+                                   bool isHighlighted, bool isDown) override;
+        void drawButtonText (juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
+
+        juce::Colour lineColour;
+        float cornerSize = 8.0f;
+        float scale = 1.0f;
+    };
+
+    explicit CategoryBrowser (PresetManager& manager);
+    ~CategoryBrowser() override;
+
+    // The combo box's rectangle in this component's coordinates; lays the browser out.
+    void setAnchorBounds (juce::Rectangle<int> anchor);
+    // Shows the browser on the manager's filter category (or "All") and takes the focus.
+    void open();
+
+    juce::Rectangle<int> getPanelBounds() const { return panelBounds; }
+    juce::String getCurrentCategory() const { return currentCategory; }
+
+    void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void resized() override;
+
+    std::function<void (const juce::String&)> onPresetSelected;
+
+private:
+    void rebuildCategoryButtons();
+    void rebuildPresetGrid();
+    void selectCategory (const juce::String& category);
+    void presetClicked (const juce::String& listName);
+    void colourCategoryButtons();
+    void layoutCategoryButtons (int x, int y, int width, int height);
+    juce::StringArray presetsShown() const;
+    juce::String getPresetDisplayName (const juce::String& listName) const;
+
+    PresetManager& presetManager;
+    // The grid's lines in the box's colour, the categories' in the panel's.
+    GridButtonLookAndFeel gridLookAndFeel { Palette::browserBox };
+    GridButtonLookAndFeel categoryLookAndFeel { Palette::panel };
+    juce::Rectangle<int> anchorBounds;
+    juce::String currentCategory { PresetCategories::all };
+    float scale = 1.0f;
+    int categoryWidth = 120;
+    int headerHeight = 40;
+    juce::OwnedArray<juce::TextButton> categoryButtons;
+    juce::OwnedArray<juce::TextButton> presetButtons;
+    juce::Rectangle<int> panelBounds;
+    juce::Viewport viewport;
+    juce::Component gridContent;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CategoryBrowser)
+};
+} // namespace quor
