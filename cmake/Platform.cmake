@@ -26,3 +26,14 @@ if(WIN32 AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # moves of AVX spills assume: the assembler writes every such move unaligned.
     add_compile_options(-Wa,-muse-unaligned-vector-move)
 endif()
+
+# kelvra_linux_program(<cache variable> <what it is>): the path of a program of a
+# Linux build of this tree, which the Windows build runs on the build machine
+# (tools/build-windows.sh sets it); the configure fails without it.
+function(kelvra_linux_program variable description)
+    set(${variable} "" CACHE FILEPATH "The ${description} of a Linux build of this tree")
+    if(NOT EXISTS "${${variable}}")
+        message(FATAL_ERROR "The Windows build runs the ${description} of a Linux build: "
+                            "set ${variable} (tools/build-windows.sh does).")
+    endif()
+endfunction()

@@ -22,11 +22,7 @@ set(_kelvra_artwork_source_dir ${PROJECT_SOURCE_DIR}/tools/artwork)
 if(KELVRA_CROSS_WINDOWS)
     # The images are drawn on the build machine, by the generator of a Linux build,
     # so that both platforms embed the same pictures.
-    set(KELVRA_LINUX_ARTWORK_GENERATOR "" CACHE FILEPATH "The artwork generator of a Linux build of this tree")
-    if(NOT EXISTS "${KELVRA_LINUX_ARTWORK_GENERATOR}")
-        message(FATAL_ERROR "The Windows build draws its images with the artwork generator of a Linux build: "
-                            "set KELVRA_LINUX_ARTWORK_GENERATOR (tools/build-windows.sh does).")
-    endif()
+    kelvra_linux_program(KELVRA_LINUX_ARTWORK_GENERATOR "artwork generator")
     add_executable(KelvraArtwork IMPORTED)
     set_target_properties(KelvraArtwork PROPERTIES IMPORTED_LOCATION ${KELVRA_LINUX_ARTWORK_GENERATOR})
     set(_kelvra_artwork_generator ${KELVRA_LINUX_ARTWORK_GENERATOR})
