@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,6 +15,13 @@ namespace juce
 {
 // JUCE's own message pump step (its modal loops are off in our build).
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+
+// How failed assertions print geometry and colours, in place of their bytes.
+template <typename Value>
+void PrintTo (const Rectangle<Value>& r, std::ostream* os) { *os << "{ " << r.toString() << " }"; }
+template <typename Value>
+void PrintTo (const Point<Value>& p, std::ostream* os) { *os << "(" << p.toString() << ")"; }
+inline void PrintTo (const Colour& c, std::ostream* os) { *os << "#" << c.toDisplayString (true); }
 } // namespace juce
 
 namespace UiTest
