@@ -13,9 +13,10 @@ namespace
 {
 using quor::UpdateChecker;
 
-// A zenity that writes its working folder and its arguments, one a line, to a file,
-// then prints the answer it is given (a chosen file), or ends with 1 (cancelled)
-// when there is none; and a `which` that finds only what lies beside it.
+// A zenity that writes its working folder and its arguments, one a line, to a file
+// (whole or not at all: written beside it, then renamed), then prints the answer it
+// is given (a chosen file), or ends with 1 (cancelled) when there is none; and a
+// `which` that finds only what lies beside it.
 class StandInZenity
 {
 public:
@@ -24,7 +25,8 @@ public:
         folder.createDirectory();
         write ("which", "#!/bin/sh\n[ -x \"${0%/*}/$1\" ]\n");
         write ("zenity", "#!/bin/sh\n"
-                         "{ pwd; for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done; } > \"$KELVRA_DIALOG_CALL\"\n"
+                         "{ pwd; for argument in \"$@\"; do printf '%s\\n' \"$argument\"; done; } > \"$KELVRA_DIALOG_CALL.part\"\n"
+                         "/bin/mv -f \"$KELVRA_DIALOG_CALL.part\" \"$KELVRA_DIALOG_CALL\"\n"
                          "[ -n \"$KELVRA_DIALOG_ANSWER\" ] || exit 1\n"
                          "printf '%s\\n' \"$KELVRA_DIALOG_ANSWER\"\n");
         setenv ("KELVRA_DIALOG_CALL", call().getFullPathName().toRawUTF8(), 1);
