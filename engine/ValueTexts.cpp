@@ -74,22 +74,16 @@ float textToTime (const juce::String& text)
     return text.trimEnd().endsWithIgnoreCase ("ms") ? number / 1000.0f : number;
 }
 
-Family ratio() { return { ratioToText, textToNumber }; }
-Family cents() { return { centsToText, textToNumber }; }
-Family decibels() { return { decibelsToText, textToNumber }; }
-Family percent() { return { percentToText, textToPercent }; }
-Family time() { return { timeToText, textToTime }; }
-
 Family family (Kind kind)
 {
     switch (kind)
     {
-        case Kind::ratio: return ratio();
-        case Kind::cents: return cents();
-        case Kind::decibels: return decibels();
-        case Kind::percent: return percent();
-        case Kind::time: return time();
+        case Kind::ratio: return { ratioToText, textToNumber };
+        case Kind::cents: return { centsToText, textToNumber };
+        case Kind::decibels: return { decibelsToText, textToNumber };
+        case Kind::percent: return { percentToText, textToPercent };
+        case Kind::time: return { timeToText, textToTime };
     }
-    return ratio();
+    return { ratioToText, textToNumber };
 }
 } // namespace ValueTexts

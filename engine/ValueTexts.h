@@ -29,12 +29,6 @@ struct Family
     std::function<float (const juce::String&)> fromText;
 };
 
-Family ratio();
-Family cents();
-Family decibels();
-Family percent();
-Family time();
-
 enum class Kind
 {
     ratio,
@@ -44,5 +38,8 @@ enum class Kind
     time
 };
 
+inline constexpr Kind kinds[] { Kind::ratio, Kind::cents, Kind::decibels, Kind::percent, Kind::time };
+
+// The texts of a kind of float parameter, both ways.
 Family family (Kind kind);
 } // namespace ValueTexts

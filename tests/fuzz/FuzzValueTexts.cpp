@@ -30,8 +30,9 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             (void) parameter->getText (raw, 100);
     }
 
-    for (const auto& family : { ValueTexts::ratio(), ValueTexts::cents(), ValueTexts::decibels(), ValueTexts::percent(), ValueTexts::time() })
+    for (const auto kind : ValueTexts::kinds)
     {
+        const auto family = ValueTexts::family (kind);
         KELVRA_FUZZ_CHECK (family.toText (raw, 100).isNotEmpty(), "a value gave no text");
         (void) family.fromText (text);
     }
