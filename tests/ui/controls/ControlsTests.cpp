@@ -130,6 +130,16 @@ void settle()
 {
     UiTest::runMessagesFor (50);
 }
+
+// Opens the slider's text box editor and closes it without taking the edit.
+void openAndCloseTextBox (juce::Slider& slider)
+{
+    auto* textBox = textBoxOf (slider);
+    ASSERT_NE (textBox, nullptr);
+    textBox->showEditor();
+    textBox->hideEditor (true);
+    settle();
+}
 } // namespace
 
 TEST (FocusDelegatingSlider, NeverTakesTheFocus)
@@ -167,11 +177,7 @@ TEST (FocusDelegatingSlider, StaysRegisteredWithANewTextBox)
     window.slider.setTextBoxStyle (juce::Slider::TextBoxAbove, false, 50, 20);   // a new label
     settle();
 
-    auto* textBox = textBoxOf (window.slider);
-    ASSERT_NE (textBox, nullptr);
-    textBox->showEditor();
-    textBox->hideEditor (true);
-    settle();
+    openAndCloseTextBox (window.slider);
     EXPECT_TRUE (window.keyboard.hasKeyboardFocus (false));
 }
 
@@ -179,11 +185,7 @@ TEST (FocusDelegatingSlider, OwnerNotShowingOrWithoutTargetMovesNoFocus)
 {
     // The window is not on screen: nothing is showing, so nothing takes the focus.
     FocusOwnerWindow hidden;
-    auto* textBox = textBoxOf (hidden.slider);
-    ASSERT_NE (textBox, nullptr);
-    textBox->showEditor();
-    textBox->hideEditor (true);
-    settle();
+    openAndCloseTextBox (hidden.slider);
     EXPECT_FALSE (hidden.keyboard.hasKeyboardFocus (false));
 
     // An owner without a target is passed over; a plain parent is no owner at all.
@@ -192,10 +194,7 @@ TEST (FocusDelegatingSlider, OwnerNotShowingOrWithoutTargetMovesNoFocus)
     window.addToDesktop (0);
     window.setVisible (true);
     settle();
-    textBox = textBoxOf (window.slider);
-    textBox->showEditor();
-    textBox->hideEditor (true);
-    settle();
+    openAndCloseTextBox (window.slider);
     EXPECT_FALSE (window.keyboard.hasKeyboardFocus (false));
 }
 
@@ -215,6 +214,7 @@ TEST (FocusDelegatingSlider, AnInnerOwnerWithoutAShowingTargetIsPassedOverForThe
     };
     for (const auto& c : cases)
     {
+        SCOPED_TRACE (c.what);
         FocusOwnerWindow window;
         InnerOwner inner;
         inner.target.setWantsKeyboardFocus (true);
@@ -230,11 +230,7 @@ TEST (FocusDelegatingSlider, AnInnerOwnerWithoutAShowingTargetIsPassedOverForThe
         window.setVisible (true);
         settle();
 
-        auto* textBox = textBoxOf (window.slider);
-        ASSERT_NE (textBox, nullptr) << c.what;
-        textBox->showEditor();
-        textBox->hideEditor (true);
-        settle();
+        openAndCloseTextBox (window.slider);
         EXPECT_EQ (window.keyboard.hasKeyboardFocus (false), c.outerGetsFocus) << c.what;
         EXPECT_EQ (inner.target.hasKeyboardFocus (false), ! c.outerGetsFocus) << c.what;
 
