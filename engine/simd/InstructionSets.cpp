@@ -1,23 +1,15 @@
 #include "engine/simd/InstructionSets.h"
 
-#include <xsimd/config/xsimd_cpuid.hpp>
+#include "engine/simd/ProcessorFeatures.h"
 
 namespace quor::simd
 {
 namespace
 {
-struct Detected
+const WideBuilds& detected() noexcept
 {
-    bool avx2, avx512;
-};
-
-const Detected& detected() noexcept
-{
-    static const Detected sets = [] {
-        const auto available = xsimd::available_architectures();
-        return Detected { available.avx2 != 0, available.avx512f != 0 && available.avx512cd != 0 && available.avx512dq != 0 && available.avx512bw != 0 };
-    }();
-    return sets;
+    static const WideBuilds builds = wideBuildsFor (readProcessorFeatures());
+    return builds;
 }
 } // namespace
 

@@ -7,12 +7,12 @@
 #include <xsimd/xsimd.hpp>
 
 // The instruction sets of the wide builds, as xsimd's architectures, and
-// whether this processor runs them, read once (on first use, which the
-// block-loop choices make while the program loads) from xsimd's detection.
+// whether this processor runs them, decided once (on first use, which the
+// block-loop choices make while the program loads) from its feature bits and
+// the register state that the operating system has enabled (ProcessorFeatures.h).
 namespace quor::simd
 {
-// AVX-512 F, CD, DQ and BW (with VL, which every processor with BW has):
-// sixteen floats or eight doubles to a register.
+// AVX-512 F, CD, DQ, BW and VL: sixteen floats or eight doubles to a register.
 using Avx512 = xsimd::avx512bw;
 // AVX2: eight floats or four doubles to a register.
 using Avx2 = xsimd::avx2;

@@ -41,7 +41,9 @@ public:
     // of them), so that the view's width spans the time window.
     void pushBlock (const juce::AudioBuffer<float>& block) noexcept;
 
-    // Stops capture for good; the view's destructor calls it.
+    // Capture stops when a view closes and runs again when a new view opens:
+    // the view's destructor and constructor call these.
+    void activate() noexcept { active.store (true, std::memory_order_release); }
     void deactivate() noexcept { active.store (false, std::memory_order_release); }
     bool isActive() const noexcept { return active.load (std::memory_order_acquire); }
 

@@ -45,6 +45,7 @@ WaveformVisualiserComponent::WaveformVisualiserComponent (WaveformVisualiser& sh
     : visualiser (shown), backgroundColour (background)
 {
     setOpaque (backgroundColour.isOpaque());
+    visualiser.activate();
     startTimerHz (refreshHz);
 }
 

@@ -100,7 +100,7 @@ TEST (WaveformQueue, HoldsOneEntryLessThanItsPowerOfTwoCapacityAndDropsTheRest)
     EXPECT_TRUE (visualiser.pushSample (0, 5.0f)); // room again
 }
 
-TEST (WaveformQueue, EntriesForMissingChannelsAreDroppedAndAGoneViewStopsCapture)
+TEST (WaveformQueue, EntriesForMissingChannelsAreDroppedAndAClosedViewStopsCapture)
 {
     WaveformVisualiser visualiser (1.0f);
     visualiser.prepare (48000.0f, 2);
@@ -279,4 +279,28 @@ TEST (WaveformView, ChannelsAreDrawnOverOneAnotherInIndexOrder)
     EXPECT_EQ (image.getPixelAt (0, 3), juce::Colours::blue);
     EXPECT_EQ (image.getPixelAt (0, 4), juce::Colours::red);
     EXPECT_EQ (image.getPixelAt (0, 7), juce::Colours::red);
+}
+
+// The same editor opened again: its new view shows what comes after the first closed.
+TEST (WaveformView, ANewViewCapturesAndShowsSamplesOnceAnEarlierViewHasClosed)
+{
+    WaveformVisualiser visualiser (1.0f);
+    visualiser.prepare (48000.0f, 1);
+    {
+        WaveformVisualiserComponent first (visualiser);
+        first.setSize (3, 4);
+    }
+    ASSERT_FALSE (visualiser.pushSample (0, 1.0f));
+
+    WaveformVisualiserComponent second (visualiser);
+    second.setSize (3, 4);
+    EXPECT_TRUE (visualiser.isActive());
+    EXPECT_TRUE (visualiser.pushSample (0, 1.0f));
+    EXPECT_TRUE (visualiser.pushSample (0, 0.5f));
+
+    const auto image = uitest::snapshot (second);
+    const auto white = juce::Colours::white, black = juce::Colours::black;
+    EXPECT_EQ (columnOf (image, white, black, 0), "....");
+    EXPECT_EQ (columnOf (image, white, black, 1), "WWWW");
+    EXPECT_EQ (columnOf (image, white, black, 2), "..WW");
 }
