@@ -116,6 +116,9 @@ TEST (EditorLayout, EveryRectangleAtAStoredSizeOfAnotherShape)
         ASSERT_EQ (editor->getHeight(), h);
         expectEveryRectangle (*editor);
         EXPECT_FLOAT_EQ (editor->customLookAndFeel.scale, (float) w / 1555.0f);
+
+        const auto name = "editor-" + juce::String (w) + "x" + juce::String (h) + ".png";
+        EXPECT_EQ (UiTest::writePicture (UiTest::render (*editor), UiTest::pictureFolder().getChildFile (name), w, h), "");
     }
 }
 
