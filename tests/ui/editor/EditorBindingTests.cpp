@@ -205,7 +205,8 @@ TEST (EditorBindings, EveryControlOnItsPageAndPlaceShowsAndMovesItsOwnParameter)
     auto& e = *open.editor;
     const auto W = e.getWidth(), H = e.getHeight();
     open.setParameter ("mode", 1.0f); // monophonic, so that the glide knob takes the mouse
-    ASSERT_TRUE (UiTest::pumpUntil ([&] { return e.glideSlider.isEnabled(); }));
+    ASSERT_NE (open.controlAt (DesignCanvas::glide), nullptr);
+    ASSERT_TRUE (UiTest::pumpUntil ([&] { return open.controlAt (DesignCanvas::glide)->isEnabled(); }));
 
     for (const auto& row : everyBinding())
     {
