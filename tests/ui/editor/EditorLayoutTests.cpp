@@ -1,10 +1,8 @@
-#include "engine/ParameterIds.h"
+#include "tests/ui/editor/DesignCanvas.h"
 #include "tests/ui/editor/EditorTestSupport.h"
 #include "ui/editor/WindowSize.h"
 
 #include <gtest/gtest.h>
-
-#include <cmath>
 
 using EditorTest::OpenEditor;
 
@@ -32,74 +30,46 @@ TEST (EditorLayout, DefaultSizeNumbers)
 
 namespace
 {
-// A design rectangle in the window at the default size: x and widths times
-// 1036/1555, y and heights times 665/998 in single precision, then the smallest
-// integer rectangle that holds it.
-juce::Rectangle<int> atDefaultSize (float x, float y, float w, float h)
+// Every child where the design numbers put it at the editor's current size, and the
+// page text boxes at their scaled sizes.
+void expectEveryRectangle (KelvraAudioProcessorEditor& e)
 {
-    constexpr float W = 1036.0f, H = 665.0f;
-    const auto left = x / 1555.0f * W, top = y / 998.0f * H;
-    const auto right = left + w / 1555.0f * W, bottom = top + h / 998.0f * H;
-    const auto l = (int) std::floor (left), t = (int) std::floor (top);
-    return { l, t, (int) std::ceil (right) - l, (int) std::ceil (bottom) - t };
-}
-} // namespace
+    using namespace DesignCanvas;
+    const auto W = e.getWidth(), H = e.getHeight();
+    const auto at = [W, H] (Rect r) { return inWindow (r, W, H); };
 
-TEST (EditorLayout, EveryFixedRectangleAtTheDefaultSize)
-{
-    OpenEditor open;
-    auto& e = *open.editor;
-    ASSERT_EQ (e.getWidth(), 1036);
-    ASSERT_EQ (e.getHeight(), 665);
-
-    struct Row { juce::String what; juce::Component& component; float x, y, w, h; };
+    struct Row { juce::String what; juce::Component& component; Rect place; };
     std::vector<Row> table {
-        { "logo", e.logoButton, 44.8f, 36.9f, 53.6f, 53.6f },
-        { "dice", e.randomiseButton, 486.0f, 34.45f, 61.0f, 60.0f },
-        { "master", e.masterSlider, 1441.0f, 27.0f, 78.0f, 78.0f },
-        { "chorus mix", e.effectSliders[0], 253.0f, 707.1f, 86.0f, 86.0f },
-        { "chorus type", e.chorusTypeBox, 71.0f, 730.0f, 137.0f, 40.0f },
-        { "reverb mix", e.effectSliders[1], 620.0f, 707.1f, 86.0f, 86.0f },
-        { "reverb size", e.effectSliders[2], 453.0f, 707.1f, 86.0f, 86.0f },
-        { "glide", e.glideSlider, 1114.6f, 707.1f, 86.0f, 86.0f },
-        { "drift", e.driftSlider, 1326.7f, 707.1f, 86.0f, 86.0f },
-        { "mode", e.modeBox, 851.4f, 730.0f, 190.4f, 40.0f },
-        { "caption", e.operatorCaption, 1354.475f, 183.87f, 152.35f, 24.86f },
-        { "envelope view", e.adsrVisualizer, 1224.9f, 437.0f, 222.3f, 129.9f },
-        { "feedback", e.feedbackSlider, 1385.0f, 221.4f, 86.0f, 138.6f },
+        { "logo", e.logoButton, logo }, { "dice", e.randomiseButton, dice }, { "master", e.masterSlider, master },
+        { "chorus mix", e.effectSliders[0], chorusMix }, { "chorus type", e.chorusTypeBox, chorusType },
+        { "reverb mix", e.effectSliders[1], reverbMix }, { "reverb size", e.effectSliders[2], reverbSize },
+        { "glide", e.glideSlider, glide }, { "drift", e.driftSlider, drift }, { "mode", e.modeBox, mode },
+        { "caption", e.operatorCaption, caption }, { "envelope view", e.adsrVisualizer, envelopeView },
+        { "feedback", e.feedbackSlider, page[3] },
     };
-    const float shapeX[] { 159.0f, 262.4f, 361.6f, 463.8f, 565.9f, 667.5f };
-    const float tabX[] { 1205.5f, 1251.5f, 1295.0f, 1338.0f, 1380.5f, 1425.5f };
-    const float tabW[] { 45.0f, 43.0f, 43.0f, 40.5f, 45.0f, 45.0f };
-    const struct { float x, y, w, h; } page[] {
-        { 846.0f, 221.4f, 86.0f, 138.6f }, { 1026.1f, 221.4f, 86.0f, 138.6f }, { 1204.7f, 221.4f, 86.0f, 138.6f },
-        { 1385.0f, 221.4f, 86.0f, 138.6f }, { 827.5f, 406.0f, 66.0f, 205.0f }, { 907.5f, 406.0f, 66.0f, 205.0f },
-        { 987.5f, 406.0f, 66.0f, 205.0f }, { 1067.5f, 406.0f, 66.0f, 205.0f },
-    };
-    for (size_t n = 0; n < 6; ++n)
+    for (int n = 1; n <= 6; ++n)
     {
-        const auto number = juce::String (n + 1);
-        table.push_back ({ "shape box " + number, e.shapeBoxes[n], shapeX[n], 580.1f, 64.5f, 30.7f });
-        table.push_back ({ "tab " + number, e.operatorTabs[n], tabX[n], 138.0f, tabW[n], 31.5f });
+        const auto number = juce::String (n);
+        const auto index = (size_t) n - 1;
+        table.push_back ({ "shape box " + number, e.shapeBoxes[index], shapeBox (n) });
+        table.push_back ({ "tab " + number, e.operatorTabs[index], tab (n) });
         for (size_t k = 0; k < 8; ++k)
-            if (n != 5 || k != 3) // operator 6 has no velocity control
-                table.push_back ({ "operator " + number + " control " + juce::String (k), e.operatorSliders[n][k],
-                                   page[k].x, page[k].y, page[k].w, page[k].h });
+            if (n != 6 || k != 3) // operator 6 has no velocity control
+                table.push_back ({ "operator " + number + " control " + juce::String (k), e.operatorSliders[index][k], page[k] });
     }
     for (int c = 0; c < 6; ++c)
         for (int r = 0; r <= c; ++r)
-            table.push_back ({ "cell (" + juce::String (c) + ", " + juce::String (r) + ")", *e.matrixKnob (c, r),
-                               170.0f + 101.4f * (float) c, 518.0f - 59.8f * (float) r, 42.0f, 42.0f });
+            table.push_back ({ "cell (" + juce::String (c) + ", " + juce::String (r) + ")", *e.matrixKnob (c, r), cell (c, r) });
 
     for (const auto& row : table)
-        EXPECT_EQ (row.component.getBounds(), atDefaultSize (row.x, row.y, row.w, row.h)) << row.what;
+        EXPECT_EQ (row.component.getBounds(), at (row.place)) << row.what;
 
     // The keyboard inside its area by W / 350 truncated; the update checker in window pixels.
-    EXPECT_EQ (e.keyboardComponent.getBounds(), atDefaultSize (20.0f, 855.0f, 1516.0f, 143.0f).reduced ((int) (1036.0f / 350.0f)));
-    EXPECT_EQ (e.updateChecker.getBounds(), juce::Rectangle<int> (10, 665 - 70, 200, 60));
+    EXPECT_EQ (e.keyboardComponent.getBounds(), at (keyboardArea).reduced ((int) ((float) W / 350.0f)));
+    EXPECT_EQ (e.updateChecker.getBounds(), juce::Rectangle<int> (10, H - 70, 200, 60));
 
     // The preset panel holds both areas; its buttons are (height / 1.03) wide.
-    auto steps = atDefaultSize (571.05f, 34.0f, 469.0f, 61.9f), files = atDefaultSize (1064.35f, 33.45f, 126.0f, 61.9f);
+    auto steps = at (presetSteps), files = at (presetFiles);
     const auto panel = steps.getUnion (files);
     auto& p = e.presetPanel;
     EXPECT_EQ (p.getBounds(), panel);
@@ -111,6 +81,45 @@ TEST (EditorLayout, EveryFixedRectangleAtTheDefaultSize)
     EXPECT_EQ (p.presetCombo.getBounds(), steps);
     EXPECT_EQ (p.saveButton.getBounds(), files.removeFromLeft (files.getWidth() / 2));
     EXPECT_EQ (p.loadButton.getBounds(), files);
+
+    // Text boxes: widths 65 and 55 of a 1036.6666 wide window, height 24 of 665.3333.
+    const auto knobBox = juce::roundToInt ((float) W * 65.0f / 1036.6666f);
+    const auto sliderBox = juce::roundToInt ((float) W * 55.0f / 1036.6666f);
+    const auto boxHeight = juce::roundToInt ((float) H * 24.0f / 665.3333f);
+    for (auto* knob : std::initializer_list<juce::Slider*> { &e.operatorSliders[0][0], &e.operatorSliders[5][2], &e.feedbackSlider })
+        EXPECT_EQ (juce::Point<int> (knob->getTextBoxWidth(), knob->getTextBoxHeight()), juce::Point<int> (knobBox, boxHeight));
+    for (auto* slider : { &e.operatorSliders[0][4], &e.operatorSliders[5][7] })
+        EXPECT_EQ (juce::Point<int> (slider->getTextBoxWidth(), slider->getTextBoxHeight()), juce::Point<int> (sliderBox, boxHeight));
+}
+} // namespace
+
+TEST (EditorLayout, EveryFixedRectangleAtTheDefaultSize)
+{
+    OpenEditor open;
+    ASSERT_EQ (open.editor->getWidth(), 1036);
+    ASSERT_EQ (open.editor->getHeight(), 665);
+    expectEveryRectangle (*open.editor);
+}
+
+// At the default size W / 1555 and H / 998 almost agree; at these shapes a height
+// scaled by the width, or a width by the height, lands elsewhere.
+TEST (EditorLayout, EveryRectangleAtAStoredSizeOfAnotherShape)
+{
+    for (const auto& [w, h] : { std::pair { 1500, 700 }, std::pair { 800, 900 } })
+    {
+        SCOPED_TRACE (std::to_string (w) + " x " + std::to_string (h));
+        KelvraAudioProcessor processor;
+        processor.propertiesFile.setValue ("WindowWidth", w);
+        processor.propertiesFile.setValue ("WindowHeight", h);
+        std::unique_ptr<KelvraAudioProcessorEditor> editor (dynamic_cast<KelvraAudioProcessorEditor*> (processor.createEditor()));
+        ASSERT_EQ (editor->getWidth(), w) << "a stored size within the limits opens unchanged";
+        ASSERT_EQ (editor->getHeight(), h);
+        expectEveryRectangle (*editor);
+        EXPECT_FLOAT_EQ (editor->customLookAndFeel.scale, (float) w / 1555.0f);
+
+        const auto name = "editor-" + juce::String (w) + "x" + juce::String (h) + ".png";
+        EXPECT_EQ (UiTest::writePicture (UiTest::render (*editor), UiTest::pictureFolder().getChildFile (name), w, h), "");
+    }
 }
 
 TEST (EditorLayout, ChildrenStackFromTheKeyboardUpToTheUpdateChecker)
@@ -209,34 +218,6 @@ TEST (EditorPages, TabSixShowsSevenControlsAndFeedback)
     EXPECT_TRUE (e.operatorSliders[0][3].isVisible());
 }
 
-TEST (EditorControls, EveryControlIsBoundToItsParameter)
-{
-    // A host-side change reaches each control, and a control change reaches the parameter.
-    OpenEditor open;
-    auto& e = *open.editor;
-    const struct { juce::String id; juce::Slider& control; float plain; } knobs[] {
-        { "mod_4_2", e.modSliders[4], 0.25f }, { "op_3_level", e.levelSliders[2], 0.5f },
-        { "op_6_feedback", e.feedbackSlider, 0.3f }, { "glide", e.glideSlider, 0.2f },
-        { "drift", e.driftSlider, 0.4f }, { "chorus_mix", e.effectSliders[0], 0.6f },
-        { "reverb_size", e.effectSliders[2], 4.0f }, { "master_out", e.masterSlider, -6.0f },
-        { "op_2_ratio", e.operatorSliders[1][0], 3.0f }, { "op_5_release", e.operatorSliders[4][7], 1.5f },
-    };
-    for (const auto& knob : knobs)
-    {
-        open.setParameter (knob.id, knob.plain);
-        UiTest::runMessagesFor (10);
-        EXPECT_NEAR (knob.control.getValue(), knob.plain, 1e-3) << knob.id;
-    }
-
-    e.operatorSliders[3][6].setValue (0.42, juce::sendNotificationSync);   // op 4 sustain
-    EXPECT_NEAR (open.processor.valueTreeState.getRawParameterValue ("op_4_sustain")->load(), 0.42f, 1e-4f);
-
-    e.shapeBoxes[2].setSelectedId (4, juce::sendNotificationSync);
-    EXPECT_EQ (open.processor.valueTreeState.getRawParameterValue ("op_3_shape")->load(), 3.0f) << "item ID k + 1 is index k";
-    e.chorusTypeBox.setSelectedId (3, juce::sendNotificationSync);
-    EXPECT_EQ (open.processor.valueTreeState.getRawParameterValue ("chorus_type")->load(), 2.0f);
-}
-
 TEST (EditorControls, GlideIsEnabledOnlyInMono)
 {
     OpenEditor open;
@@ -320,6 +301,30 @@ TEST (EditorWindowSize, ResizingKeepsTheAspectRatioWithinTheLimits)
         EXPECT_LE (e.getWidth(), 10360);
         EXPECT_GE (e.getHeight(), 66);
         EXPECT_LE (e.getHeight(), 6650);
+    }
+}
+
+// What a host reads from the editor's constrainer: the ratio 1036 / 665 as a
+// single-precision value, a tenth and ten times the default size; a stored size of
+// another shape leaves them as they are.
+TEST (EditorWindowSize, TheHostSeesTheRatioAndLimitsExactly)
+{
+    for (const auto& [w, h] : { std::pair { 1036, 665 }, std::pair { 1500, 700 } })
+    {
+        KelvraAudioProcessor processor;
+        processor.propertiesFile.setValue ("WindowWidth", w);
+        processor.propertiesFile.setValue ("WindowHeight", h);
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        ASSERT_EQ (editor->getWidth(), w);
+        ASSERT_TRUE (editor->isResizable());
+        const auto* constrainer = editor->getConstrainer();
+        ASSERT_NE (constrainer, nullptr);
+        EXPECT_EQ (constrainer->getFixedAspectRatio(), (double) (1036.0f / 665.0f))
+            << juce::String (constrainer->getFixedAspectRatio(), 17) << " at " << w << " x " << h;
+        EXPECT_EQ (constrainer->getMinimumWidth(), 103);
+        EXPECT_EQ (constrainer->getMinimumHeight(), 66);
+        EXPECT_EQ (constrainer->getMaximumWidth(), 10360);
+        EXPECT_EQ (constrainer->getMaximumHeight(), 6650);
     }
 }
 

@@ -86,14 +86,13 @@ TEST (EditorFocus, ComputerKeysPlayTheOnScreenKeyboard)
     ASSERT_TRUE (UiTest::pumpUntil ([&] { return open.editor->keyboardComponent.hasKeyboardFocus (false); }, 3000));
 
     const auto window = (unsigned long) (juce::pointer_sized_int) open.editor->getWindowHandle();
+    const auto sounding = [&] { return open.processor.keyboardState.isNoteOnForChannels (0xffff, 12 * octave); };
     const auto command = "xdotool keydown --window " + juce::String (window) + " a";
     ASSERT_EQ (std::system (command.toRawUTF8()), 0);
-    UiTest::runMessagesFor (200);
-    const bool down = open.processor.keyboardState.isNoteOnForChannels (0xffff, 12 * octave);
+    const bool down = UiTest::pumpUntil (sounding, 10000);
     std::system (("xdotool keyup --window " + juce::String (window) + " a").toRawUTF8());
-    UiTest::runMessagesFor (100);
     EXPECT_TRUE (down);
-    EXPECT_FALSE (open.processor.keyboardState.isNoteOnForChannels (0xffff, 12 * octave));
+    EXPECT_TRUE (UiTest::pumpUntil ([&] { return ! sounding(); }, 10000)) << "released with the key";
 }
 
 TEST (EditorLooks, TheDefaultLookStaysWithAnOpenEditor)

@@ -186,11 +186,11 @@ TEST (EditorArrows, ColoursOfLitAndDarkArrows)
 
 namespace
 {
-// A tab-row column at the default size, not snapped: x and width scaled by W / 1555,
+// A tab-row column in a window of W x H, not snapped: x and width scaled by W / 1555,
 // y = H 138 / 998, height H 31.5 / 998.
-juce::Rectangle<float> tabRowArea (float x, float w)
+juce::Rectangle<float> tabRowArea (float x, float w, float windowWidth, float windowHeight)
 {
-    return { x / 1555.0f * W, H * 138.0f / 998.0f, w / 1555.0f * W, H * 31.5f / 998.0f };
+    return { x / 1555.0f * windowWidth, windowHeight * 138.0f / 998.0f, w / 1555.0f * windowWidth, windowHeight * 31.5f / 998.0f };
 }
 
 // Measures the four sides of a filled area through its middle row and column.
@@ -199,48 +199,54 @@ void expectArea (const std::function<float (int, int)>& coverage, juce::Rectangl
     const auto middle = expected.getCentre().toInt();
     const Coverage row = [&] (int x) { return coverage (x, middle.y); };
     const Coverage column = [&] (int y) { return coverage (middle.x, y); };
-    EXPECT_NEAR (edge (row, middle.x, -1, 20), expected.getX(), tolerance) << "left";
-    EXPECT_NEAR (edge (row, middle.x, 1, 20), expected.getRight(), tolerance) << "right";
-    EXPECT_NEAR (edge (column, middle.y, -1, 20), expected.getY(), tolerance) << "top";
-    EXPECT_NEAR (edge (column, middle.y, 1, 20), expected.getBottom(), tolerance) << "bottom";
+    EXPECT_NEAR (edge (row, middle.x, -1, 30), expected.getX(), tolerance) << "left";
+    EXPECT_NEAR (edge (row, middle.x, 1, 30), expected.getRight(), tolerance) << "right";
+    EXPECT_NEAR (edge (column, middle.y, -1, 30), expected.getY(), tolerance) << "top";
+    EXPECT_NEAR (edge (column, middle.y, 1, 30), expected.getBottom(), tolerance) << "bottom";
 }
 } // namespace
 
 // The highlight and the markers each keep their own columns: tab 2's highlight is
-// 1250.5 / 44 where its button is 1251.5 / 43, tab 4's marker starts at 1340.
-TEST (EditorTabRow, HighlightAndMarkerColumnsAtTheDefaultSize)
+// 1250.5 / 44 where its button is 1251.5 / 43, tab 4's marker starts at 1340. Their
+// heights follow the window's height, also at a shape other than the default's.
+TEST (EditorTabRow, HighlightAndMarkerColumnsAtTheDefaultSizeAndAnotherShape)
 {
-    OpenEditor open;
-    auto& e = *open.editor;
-    ASSERT_EQ (e.getWidth(), 1036);
     const struct { float highlightX, highlightW, markerX, markerW; } columns[] {
         { 1205.5f, 45.0f, 1205.5f, 45.0f }, { 1250.5f, 44.0f, 1250.5f, 44.0f }, { 1295.0f, 43.0f, 1295.0f, 43.0f },
         { 1338.0f, 42.5f, 1340.0f, 42.5f }, { 1380.5f, 45.0f, 1380.5f, 45.0f }, { 1425.5f, 45.0f, 1425.5f, 45.0f },
     };
-
-    // The highlight darkens a white background by black at 0x4C.
-    e.backgroundImage = solidImage (juce::Colours::white);
-    for (size_t tab = 0; tab < 6; ++tab)
+    for (const auto& [w, h] : { std::pair { 1036, 665 }, std::pair { 1500, 700 } })
     {
-        SCOPED_TRACE ("highlight of tab " + std::to_string (tab + 1));
-        e.operatorTabs[tab].setToggleState (true, juce::sendNotificationSync);
-        ASSERT_EQ (e.currentOperatorPage, (int) tab);
-        const auto image = UiTest::paintInto (e.getWidth(), e.getHeight(), [&] (juce::Graphics& g) { e.paint (g); });
-        const auto darkening = [&] (int x, int y) { return (255.0f - (float) image.getPixelAt (x, y).getRed()) / (float) 0x4C; };
-        expectArea (darkening, tabRowArea (columns[tab].highlightX, columns[tab].highlightW), 0.1f);
-    }
+        OpenEditor open (w, h);
+        auto& e = *open.editor;
+        ASSERT_EQ (e.getHeight(), h);
+        const auto windowWidth = (float) w, windowHeight = (float) h;
+        const auto area = [=] (float x, float width) { return tabRowArea (x, width, windowWidth, windowHeight); };
 
-    // One carrier at a time, its marker an opaque picture drawn over the children.
-    e.carrierMarkerImage = solidImage (juce::Colours::red);
-    setEveryMatrixAndLevelKnob (open, 0.0f);
-    for (size_t tab = 0; tab < 6; ++tab)
-    {
-        SCOPED_TRACE ("marker of tab " + std::to_string (tab + 1));
-        for (int n = 1; n <= 6; ++n)
-            open.setParameter ("op_" + juce::String (n) + "_level", n == (int) tab + 1 ? 0.5f : 0.0f);
-        UiTest::runMessagesFor (20);
-        const auto overlay = UiTest::paintInto (e.getWidth(), e.getHeight(), [&] (juce::Graphics& g) { e.paintOverChildren (g); });
-        const auto cover = [&] (int x, int y) { return (float) overlay.getPixelAt (x, y).getAlpha() / 255.0f; };
-        expectArea (cover, tabRowArea (columns[tab].markerX, columns[tab].markerW), 0.1f);
+        // The highlight darkens a white background by black at 0x4C.
+        e.backgroundImage = solidImage (juce::Colours::white);
+        for (size_t tab = 0; tab < 6; ++tab)
+        {
+            SCOPED_TRACE ("highlight of tab " + std::to_string (tab + 1) + " at " + std::to_string (w) + " x " + std::to_string (h));
+            e.operatorTabs[tab].setToggleState (true, juce::sendNotificationSync);
+            ASSERT_EQ (e.currentOperatorPage, (int) tab);
+            const auto image = UiTest::paintInto (e.getWidth(), e.getHeight(), [&] (juce::Graphics& g) { e.paint (g); });
+            const auto darkening = [&] (int x, int y) { return (255.0f - (float) image.getPixelAt (x, y).getRed()) / (float) 0x4C; };
+            expectArea (darkening, area (columns[tab].highlightX, columns[tab].highlightW), 0.1f);
+        }
+
+        // One carrier at a time, its marker an opaque picture drawn over the children.
+        e.carrierMarkerImage = solidImage (juce::Colours::red);
+        setEveryMatrixAndLevelKnob (open, 0.0f);
+        for (size_t tab = 0; tab < 6; ++tab)
+        {
+            SCOPED_TRACE ("marker of tab " + std::to_string (tab + 1) + " at " + std::to_string (w) + " x " + std::to_string (h));
+            for (int n = 1; n <= 6; ++n)
+                open.setParameter ("op_" + juce::String (n) + "_level", n == (int) tab + 1 ? 0.5f : 0.0f);
+            UiTest::runMessagesFor (20);
+            const auto overlay = UiTest::paintInto (e.getWidth(), e.getHeight(), [&] (juce::Graphics& g) { e.paintOverChildren (g); });
+            const auto cover = [&] (int x, int y) { return (float) overlay.getPixelAt (x, y).getAlpha() / 255.0f; };
+            expectArea (cover, area (columns[tab].markerX, columns[tab].markerW), 0.1f);
+        }
     }
 }

@@ -7,6 +7,26 @@
 
 namespace
 {
+// A toggle button that notes each change of its toggle state and the thread it came on.
+struct WatchedToggle : juce::ToggleButton
+{
+    void buttonStateChanged() override
+    {
+        if (getToggleState() != lastState)
+        {
+            lastState = getToggleState();
+            changes.push_back ({ juce::MessageManager::getInstance()->isThisTheMessageThread(), lastState });
+        }
+    }
+
+    struct Change
+    {
+        bool onMessageThread, on;
+    };
+    bool lastState = false;
+    std::vector<Change> changes;
+};
+
 // Three radio buttons on "wave", a choice of four.
 class RadioButtonAttachmentTest : public ::testing::Test
 {
@@ -39,7 +59,7 @@ protected:
 
     uitest::TestProcessor processor;
     juce::Component panel;
-    juce::ToggleButton buttons[3];
+    WatchedToggle buttons[3];
     std::unique_ptr<quor::RadioButtonAttachment> attachment;
 };
 } // namespace
@@ -61,10 +81,25 @@ TEST_F (RadioButtonAttachmentTest, TheParametersIndexSelectsItsButtonAfterTheAsy
 
 TEST_F (RadioButtonAttachmentTest, ChangesFromAnotherThreadArriveOnTheMessageThread)
 {
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    for (auto& button : buttons)
+        button.changes.clear(); // the first button turned on when the attachment was made
     std::thread automation ([this] { processor.parameter ("wave").setValueNotifyingHost (1.0f / 3.0f); });
     automation.join();
+    EXPECT_EQ (selection(), "100") << "nothing changes before the message loop runs";
+    for (const auto& button : buttons)
+        EXPECT_TRUE (button.changes.empty());
+
     uitest::deliverPendingMessages();
     EXPECT_EQ (selection(), "010");
+    // Button 2 turned on, and button 1 off by the radio group, both on the message thread.
+    ASSERT_EQ (buttons[0].changes.size(), 1u);
+    ASSERT_EQ (buttons[1].changes.size(), 1u);
+    EXPECT_TRUE (buttons[1].changes[0].on);
+    EXPECT_TRUE (buttons[1].changes[0].onMessageThread);
+    EXPECT_FALSE (buttons[0].changes[0].on);
+    EXPECT_TRUE (buttons[0].changes[0].onMessageThread);
+    EXPECT_TRUE (buttons[2].changes.empty());
 }
 
 TEST_F (RadioButtonAttachmentTest, AClickWritesItsIndexAsOneGestureEvenWhenAlreadySelected)

@@ -19,6 +19,31 @@ struct SilentCounter : quor::Slider2DListener
     int count = 0;
 };
 
+// Notes every repaint a pad asks for: on which thread, and the x value it would show.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    explicit RepaintRecorder (Slider2D& p) : pad (p) {}
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return record(); }
+    bool invalidate (const juce::Rectangle<int>&) override { return record(); }
+    void releaseResources() override {}
+
+    bool record()
+    {
+        requests.push_back ({ juce::MessageManager::getInstance()->isThisTheMessageThread(), pad.getValueNormalised().first });
+        return true;
+    }
+
+    struct Request
+    {
+        bool onMessageThread;
+        float x;
+    };
+    Slider2D& pad;
+    std::vector<Request> requests;
+};
+
 // A pad whose x axis is "pan" (-1..1, default 0) and y axis "depth" (0..10, default 2.5).
 class Slider2DAttachmentTest : public ::testing::Test
 {
@@ -66,10 +91,22 @@ TEST_F (Slider2DAttachmentTest, HostChangesMoveTheOwnAxisSilently)
 
 TEST_F (Slider2DAttachmentTest, HostChangesFromAnotherThreadArriveOnTheMessageThread)
 {
+    ASSERT_TRUE (juce::MessageManager::getInstance()->isThisTheMessageThread());
+    pad.setVisible (true); // a hidden pad asks for no repaint
+    auto* repaints = new RepaintRecorder (pad);
+    pad.setCachedComponentImage (repaints); // the pad owns it
+    repaints->requests.clear();             // the pad's own repaint on taking it
+
     std::thread automation ([this] { processor.parameter ("pan").setValueNotifyingHost (0.0f); });
     automation.join();
+    EXPECT_FLOAT_EQ (pad.getValueNormalised().first, 0.5f) << "nothing moves before the message loop runs";
+    EXPECT_TRUE (repaints->requests.empty());
+
     uitest::deliverPendingMessages();
     EXPECT_FLOAT_EQ (pad.getValueNormalised().first, 0.0f);
+    ASSERT_EQ (repaints->requests.size(), 1u);
+    EXPECT_TRUE (repaints->requests[0].onMessageThread);
+    EXPECT_FLOAT_EQ (repaints->requests[0].x, 0.0f) << "the repaint shows the new value";
 }
 
 TEST_F (Slider2DAttachmentTest, HostChangesWhileAMouseButtonIsHeldLeaveTheThumb)
