@@ -40,9 +40,6 @@ struct Subject
     std::function<float (float)> process;
 };
 
-template <typename P>
-using Shared = std::shared_ptr<P>;
-
 // Channel 0 of a multichannel process of one sample, with x on every channel.
 template <typename P>
 float firstOfFrame (P& p, float x, size_t channels)

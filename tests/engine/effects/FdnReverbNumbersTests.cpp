@@ -75,9 +75,9 @@ public:
         for (auto& h : held)
             written.push_back (h.memory.writePos);
 
-        const float silence = 0.0f;
+        const float silentInput = 0.0f;
         float wet = 0.0f;
-        reverb.processBlock (&silence, &wet, 1);
+        reverb.processBlock (&silentInput, &wet, 1);
 
         for (size_t i = 0; i < held.size(); ++i)
         {
