@@ -17,10 +17,10 @@ void ZVAFilter<1>::setCutoff (float hertz)
 
 void ZVAFilter<1>::prepare (float newSampleRate)
 {
-    state = secondState = 0.0f;
     if (! isPositiveFinite (newSampleRate))
         return;
 
+    state = secondState = 0.0f;
     sampleRate = newSampleRate;
     updateGain();
 }

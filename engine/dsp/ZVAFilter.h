@@ -27,7 +27,8 @@ public:
     // Clamps to 20..20000 Hz; a value within 1e-8 of the stored cutoff (or NaN) is ignored.
     void setCutoff (float hertz);
 
-    // Clears the state and recomputes G from the stored cutoff.
+    // Clears the state and recomputes G from the stored cutoff; a rate that is
+    // not above 0 (or NaN) changes nothing.
     void prepare (float newSampleRate);
 
     float processSample (float x) override;

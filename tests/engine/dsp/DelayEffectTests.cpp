@@ -422,6 +422,52 @@ TEST (DuckingDelay, LookaheadSetterKeepsTheMemory)
     EXPECT_EQ (impulseDelay(), 20);
 }
 
+// In stereo, with echoes heard: a loud impulse on the left and a quiet one on
+// the right 10 ms later, a 50 ms echo fed back at 0.5, 5 ms of look-ahead,
+// followers without smoothing. The loud one ducks the echoes of both sides to
+// 1 - depth for the 100 ms hold (the fed-back signal keeps its level); straight
+// each side echoes itself, ping-pong the echoes change sides at every pass.
+TEST (DuckingDelay, StereoEchoesDuckUnderTheLoudSideAndCrossSidesInPingPong)
+{
+    constexpr float depth = 0.8f, ducked = 1.0f - depth;
+    struct Sound { size_t at; float left, right; };
+    struct Case { bool pingPong; std::vector<Sound> sounds; };
+    const Case cases[] {
+        { false, { { 5, 1.0f, 0.0f }, { 15, 0.0f, 0.05f }, { 55, ducked, 0.0f }, { 65, 0.0f, 0.05f * ducked },
+                   { 105, 0.5f, 0.0f }, { 115, 0.0f, 0.025f }, { 155, 0.25f, 0.0f }, { 165, 0.0f, 0.0125f } } },
+        { true, { { 5, 1.0f, 0.0f }, { 15, 0.0f, 0.05f }, { 55, 0.0f, ducked }, { 65, 0.05f * ducked, 0.0f },
+                  { 105, 0.5f, 0.0f }, { 115, 0.0f, 0.025f }, { 155, 0.0f, 0.25f }, { 165, 0.0125f, 0.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        quor::DuckingDelay fx (2, 1.0f, { Tap { 1.0f, 1.0f, true } }, 1.0f, 1.0f, 0.5f, false, c.pingPong, 0.0f, 0.005f, 0.1f, depth);
+        fx.prepare (1000.0f);
+        fx.setDelayTime (0.05f);
+        fx.setEnvelopeAttackTime (0.0f);
+        fx.setEnvelopeReleaseTime (0.0f);
+        fx.setPeakReleaseTime (0.0f);
+
+        std::vector<float> left (200, 0.0f), right (200, 0.0f);
+        left[0] = 1.0f;
+        right[10] = 0.05f;
+        float* channels[] { left.data(), right.data() };
+        fx.process (channels, left.size());
+
+        std::vector<float> expectedLeft (200, 0.0f), expectedRight (200, 0.0f);
+        for (const auto& sound : c.sounds)
+        {
+            expectedLeft[sound.at] = sound.left;
+            expectedRight[sound.at] = sound.right;
+        }
+        for (size_t n = 0; n < left.size(); ++n)
+        {
+            EXPECT_FLOAT_EQ (left[n], expectedLeft[n]) << (c.pingPong ? "ping-pong" : "straight") << ", left, sample " << n;
+            EXPECT_FLOAT_EQ (right[n], expectedRight[n]) << (c.pingPong ? "ping-pong" : "straight") << ", right, sample " << n;
+        }
+    }
+}
+
 TEST (ModulatedDelay, WithoutDepthIsAPureDelay)
 {
     quor::ModulatedDelay fx (1, 8.0f / rate, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <ostream>
 #include <vector>
 
@@ -93,6 +95,37 @@ TEST (RingBuffer, EmptyBufferReadsZeroAndIgnoresWrites)
     b.write (1.0f);
     EXPECT_EQ (b.read (1.0f), 0.0f);
     EXPECT_EQ (b.getWriteIndex(), 0u);
+}
+
+// Reads the buffer cannot answer (NaN, before the newest sample, infinite or too
+// far back for an index) give 0; a huge finite delay reads modulo the size, as
+// every delay longer than the buffer does. Nothing is read outside the buffer
+// (the sanitizer builds run this too).
+TEST (RingBuffer, ReadsOfNoDelayANegativeOrAHugeOneAreDefined)
+{
+    Buffer b (8);
+    for (int n = 1; n <= 11; ++n)
+        b.write (static_cast<float> (n));
+    const float modulo = b.read (8.0f);  // 2^26 and above are whole multiples of 8
+    ASSERT_EQ (modulo, 4.0f);
+
+    const float infinity = std::numeric_limits<float>::infinity();
+    struct ReadCase { float delay; float expected; };
+    const ReadCase cases[] { { std::nanf (""), 0.0f }, { -1.0f, 0.0f }, { -0.5f, 0.0f }, { -infinity, 0.0f }, { infinity, 0.0f },
+                             { 3.0e38f, 0.0f }, { 1.0e15f, 0.0f }, { 9.9e14f, modulo }, { 1.0e12f, modulo }, { 0x1p40f, modulo } };
+    const Buffer empty;
+    for (const auto c : cases)
+    {
+        EXPECT_EQ (b.read (c.delay), c.expected) << c.delay;
+        EXPECT_EQ (empty.read (c.delay), 0.0f) << c.delay;
+    }
+
+    // The delay line's reads go through the same guard.
+    quor::Delay d (0.01f, 0.005f, 0.0f, 0.0f, 1.0f);
+    d.prepare (1000.0f);
+    d.processSample (1.0f);
+    for (const float seconds : { std::nanf (""), -1.0f, infinity, 1.0e30f })
+        EXPECT_EQ (d.getSampleAt (seconds), 0.0f) << seconds;
 }
 
 TEST (Delay, PrepareSizesFromMaxDelayTime)

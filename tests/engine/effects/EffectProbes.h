@@ -30,6 +30,18 @@ struct FdnReverbProbe
     float lossA1 (int i) const { return reverb.lossFilters.targetA1[i]; }
     float tapGain (int i, int column) const { return reverb.tapGains[i][column]; }
     int preDelaySamples() const { return reverb.preDelaySamples; }
+    float lineOutput (int i) const { return reverb.lineOut[i]; }
+
+    // A delay memory of the reverb and its write position, for tests that put
+    // a known signal into it.
+    struct Memory
+    {
+        std::vector<float>& samples;
+        int& writePos;
+    };
+    static Memory line (quor::FdnReverb& r, size_t i) { return { r.lines[i], r.lineWriteIndex[i] }; }
+    static Memory lineAllpass (quor::FdnReverb& r, size_t i) { return { r.lineAllpasses.buffers[i], r.lineAllpasses.writePos[i] }; }
+    static Memory inputDiffuser (quor::FdnReverb& r, size_t i) { return { r.inputDiffusers.buffers[i], r.inputDiffusers.writePos[i] }; }
 
     const quor::FdnReverb& reverb;
 };

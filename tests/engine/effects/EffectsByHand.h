@@ -4,12 +4,14 @@
 #include "engine/effects/FixedReverbSettings.h"
 #include "tests/engine/effects/FdnReverbBySample.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 // The effects chain's chorus and reverb, each run by hand from a fresh start.
 
-// The chorus on the dry signal in blocks of the given length: mono in, stereo out.
+// The chorus on the dry signal in blocks of the given length (the last one
+// what is left): mono in, stereo out.
 inline std::pair<std::vector<float>, std::vector<float>> chorusOf (const std::vector<float>& dry, int sampleRate, int blockLength)
 {
     auto chorus = createFaustChorus();
@@ -22,7 +24,7 @@ inline std::pair<std::vector<float>, std::vector<float>> chorusOf (const std::ve
     {
         float* inputs[] = { left.data() + start };
         float* outputs[] = { left.data() + start, right.data() + start };
-        chorus->compute (blockLength, inputs, outputs);
+        chorus->compute (static_cast<int> (std::min (static_cast<size_t> (blockLength), dry.size() - start)), inputs, outputs);
     }
     return { left, right };
 }

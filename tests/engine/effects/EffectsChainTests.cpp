@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <vector>
 
 namespace
@@ -149,6 +151,43 @@ TEST (EffectsChain, ChorusMixBlendsTheDryCopyWithTheChorusOutput)
             ASSERT_EQ (out[1][i], (1.0f - mix) * in[1][i] + mix * right[i]) << mix << " " << i;
         }
     }
+}
+
+// The reverb hears the chorused signal: on a stereo output with both mixes
+// above zero and different signals left and right, the chain gives the chorus
+// mix and then the reverb, each applied by hand, to the bit.
+TEST (EffectsChain, TheReverbIsFedFromTheChorusedStereoSignal)
+{
+    constexpr double rate = 44100.0;
+    constexpr float chorusMix = 0.6f, reverbMix = 0.4f, decay = 1.5f;
+    Chain chain (rate, 256, 2);
+    chain.chain.setChorusMix (chorusMix);
+    chain.chain.setReverbMix (reverbMix);
+    chain.chain.setReverbDecayTime (decay);
+
+    const Signal in { noise (6144, 21, 0.5f), noise (6144, 22, 0.3f) };  // whole blocks
+    const auto out = chain.process (in, 256);
+
+    const auto [left, right] = chorusOf (in[0], 44100, 256);
+    Signal chorused (2, std::vector<float> (in[0].size()));
+    std::vector<float> monoSum (in[0].size());
+    for (size_t i = 0; i < monoSum.size(); ++i)
+    {
+        chorused[0][i] = (1.0f - chorusMix) * in[0][i] + chorusMix * left[i];
+        chorused[1][i] = (1.0f - chorusMix) * in[1][i] + chorusMix * right[i];
+        monoSum[i] = (chorused[0][i] + chorused[1][i]) * 0.5f;
+    }
+    const auto wet = reverbOf (monoSum, rate, 256, decay);
+
+    const size_t delay = widthDelayLength (rate);
+    for (size_t i = 0; i < monoSum.size(); ++i)
+    {
+        const float w = wet[i] * reverbMix;
+        const float delayed = i < delay ? 0.0f : wet[i - delay] * reverbMix;
+        ASSERT_EQ (std::bit_cast<std::uint32_t> (out[0][i]), std::bit_cast<std::uint32_t> (chorused[0][i] + w)) << "left, sample " << i;
+        ASSERT_EQ (std::bit_cast<std::uint32_t> (out[1][i]), std::bit_cast<std::uint32_t> (chorused[1][i] + delayed)) << "right, sample " << i;
+    }
+    EXPECT_GT (peak ({ std::vector<float> (wet.begin(), wet.end() - static_cast<std::ptrdiff_t> (delay)) }), 1e-3f);
 }
 
 TEST (EffectsChain, ChorusTypeIsAppliedOnAChangeOnlyAndAnUnknownTypeMovesOnlyTheCache)
