@@ -252,6 +252,7 @@ struct ControlRegisterProbe : juce::MidiKeyboardState::Listener
 TEST (BlockEnvironment, DenormalsAreFlushedForTheBlock)
 {
     constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040;
+    constexpr unsigned exceptionFlags = 0x003F; // sticky, raised by any arithmetic
     const unsigned callers = _mm_getcsr();
     _mm_setcsr (callers & ~(flushToZero | denormalsAreZero));
     const unsigned before = _mm_getcsr();
@@ -271,7 +272,7 @@ TEST (BlockEnvironment, DenormalsAreFlushedForTheBlock)
     ASSERT_EQ (probe.calls, 1);
     EXPECT_EQ (probe.seen & flushToZero, flushToZero);
     EXPECT_EQ (probe.seen & denormalsAreZero, denormalsAreZero);
-    EXPECT_EQ (after, before);
+    EXPECT_EQ (after & ~exceptionFlags, before & ~exceptionFlags);
 }
 #endif
 } // namespace

@@ -132,7 +132,7 @@ TEST_F (ParameterLayoutTest, MatchesTheTableRowByRow)
         EXPECT_FLOAT_EQ (range.interval, row.interval);
         EXPECT_NEAR (range.skew, row.skew, 1e-5f);
         EXPECT_EQ (range.symmetricSkew, row.symmetricSkew);
-        EXPECT_EQ (ranged->getLabel(), row.label);
+        EXPECT_EQ (ranged->getLabel(), juce::String (row.label));
         EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), row.defaultValue);
         EXPECT_EQ (ranged->getCurrentValueAsText(), row.defaultText);
         EXPECT_EQ (ranged->getCategory(), juce::AudioProcessorParameter::genericParameter);
