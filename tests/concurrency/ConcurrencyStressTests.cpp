@@ -6,14 +6,18 @@
 // builds the test checks that the output stays finite and the state whole.
 
 #include "presets/KelvraAudioProcessor.h"
+#include "engine/SynthVoice.h"
 #include "engine/voice/FmSineTable.h"
+#include "tests/engine/FmReference.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <random>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -84,25 +88,62 @@ private:
     std::thread thread;
 };
 
-// Runs first in its process: the shared sine table is not yet built. Hosts may make
-// instances on several threads at once, and each one's voices build the table.
-TEST (ConcurrencyStress, VoicesOnTwoThreadsBuildTheSineTableOnce)
+constexpr size_t voiceThreads = 4;
+using SineTableCopy = std::array<FmSineTable::Entry, FmSineTable::size>;
+
+// Makes a voice on each of several threads at the same moment; each thread takes
+// a copy of the shared sine table as soon as its voice exists, the first moment
+// the voice could render with it.
+std::array<SineTableCopy, voiceThreads> tablesSeenByVoicesMadeAtOnce()
 {
-    std::atomic<int> waiting { 2 };
-    const auto buildTogether = [&waiting]
+    std::array<SineTableCopy, voiceThreads> seen {};
+    std::atomic<size_t> waiting { voiceThreads };
+    const auto makeVoice = [&waiting, &seen] (size_t thread)
     {
         --waiting;
         while (waiting.load() > 0)
-            std::this_thread::yield();
-        FmSineTable::build();
+        {
+        }
+        MSynthVoice voice;
+        seen[thread] = FmSineTable::entries();
     };
-    std::thread other (buildTogether);
-    buildTogether();
-    other.join();
+    std::vector<std::thread> others;
+    for (size_t t = 1; t < voiceThreads; ++t)
+        others.emplace_back (makeVoice, t);
+    makeVoice (0);
+    for (auto& t : others)
+        t.join();
+    return seen;
+}
 
-    // A quarter cycle on: the sine's peak, just below 1 in Q24.
-    EXPECT_NEAR (FmSineTable::lookup (1u << 22), 1.0f, 1.0e-6f);
-    EXPECT_EQ (FmSineTable::valueAt (0), 0);
+// Runs first in its process: the shared sine table is not yet built. Hosts may make
+// instances on several threads at once, and each one's voices build the table.
+// A voice that found the table half built would show here only when its thread
+// came in while another filled it; under ThreadSanitizer (tools/sanitizers.sh)
+// that, and two fills at once, are races that fail the run every time.
+TEST (ConcurrencyStress, VoicesOnSeveralThreadsBuildTheSineTableOnce)
+{
+    const auto expected = FmReference::sineTable();
+    const auto whole = [&expected] (const SineTableCopy& table)
+    {
+        for (size_t k = 0; k < table.size(); ++k)
+            if (table[k].value != expected[k].value || table[k].delta != expected[k].delta)
+                return false;
+        return true;
+    };
+
+    // Every thread's voice finds the table whole, also those that did not build it.
+    for (const auto& seen : tablesSeenByVoicesMadeAtOnce())
+        EXPECT_TRUE (whole (seen));
+
+    // No later voice builds it again: a mark made in the table stays.
+    auto& marked = const_cast<FmSineTable::Entry&> (FmSineTable::entries()[300]);
+    const auto original = marked;
+    marked.value ^= 1;
+    for (const auto& seen : tablesSeenByVoicesMadeAtOnce())
+        EXPECT_EQ (seen[300].value, original.value ^ 1);
+    EXPECT_EQ (FmSineTable::entries()[300].value, original.value ^ 1);
+    marked = original;
 }
 
 TEST (ConcurrencyStress, HostThreadsOnTwoInstancesAtOnce)

@@ -1,7 +1,12 @@
 #include "engine/ParameterIds.h"
+#include "tests/presets/HostPlayer.h"
 #include "tests/presets/ProcessorProbe.h"
 
 #include <gtest/gtest.h>
+
+#if defined(__x86_64__) || defined(_M_X64)
+ #include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -196,4 +201,78 @@ TEST_F (BlockProcessingTest, MonoOutputGetsTheSignalToo)
     processor.processBlock (mono, midi);
     EXPECT_GT (mono.getMagnitude (0, 0, blockSize), 0.05f);
 }
+// A block that carries a change of play mode and a note-on: the mode is applied
+// before the notes, so the new note plays, and is remembered, in the new mode.
+TEST (BlockOrder, APlayModeChangeTakesEffectBeforeTheNotesOfItsBlock)
+{
+    using Step = HostPlayer::Step;
+    const auto on = HostPlayer::on;
+    const auto off = HostPlayer::off;
+    constexpr auto A = HostPlayer::lowA, B = HostPlayer::midA, C = HostPlayer::highA;
+
+    const struct
+    {
+        const char* what;
+        std::vector<Step> script;
+    } cases[] = {
+        { "to mono", // A, held across the switch, is forgotten; B is the newest key held
+          { { {}, { on (A) }, { A } }, { { { "mode", 1.0f } }, { on (B) }, { B } }, { {}, { on (C) }, { C } },
+            { {}, { off (C) }, { B } }, { {}, { off (B) }, {} } } },
+        { "to poly",
+          { { { { "mode", 1.0f } }, { on (A) }, { A } }, { { { "mode", 0.0f } }, { on (B) }, { B } },
+            { {}, { on (C) }, { B, C } } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        KelvraAudioProcessor processor;
+        HostPlayer player (processor);
+        player.run (c.script);
+    }
+}
+
+#if defined(__x86_64__) || defined(_M_X64)
+// Reads the floating-point control register when the keyboard state passes on a
+// host's note-on, which it does inside processBlock, before the render.
+struct ControlRegisterProbe : juce::MidiKeyboardState::Listener
+{
+    void handleNoteOn (juce::MidiKeyboardState*, int, int, float) override
+    {
+        seen = _mm_getcsr();
+        ++calls;
+    }
+    void handleNoteOff (juce::MidiKeyboardState*, int, int, float) override {}
+
+    unsigned seen = 0;
+    int calls = 0;
+};
+
+// Flush-to-zero and denormals-are-zero for the block, the caller's mode after it.
+TEST (BlockEnvironment, DenormalsAreFlushedForTheBlock)
+{
+    constexpr unsigned flushToZero = 0x8000, denormalsAreZero = 0x0040;
+    constexpr unsigned exceptionFlags = 0x003F; // sticky, raised by any arithmetic
+    const unsigned callers = _mm_getcsr();
+    _mm_setcsr (callers & ~(flushToZero | denormalsAreZero));
+    const unsigned before = _mm_getcsr();
+
+    KelvraAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    ControlRegisterProbe probe;
+    processor.keyboardState.addListener (&probe);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 1.0f), 0);
+    processor.processBlock (buffer, midi);
+    const unsigned after = _mm_getcsr();
+    processor.keyboardState.removeListener (&probe);
+    _mm_setcsr (callers);
+
+    ASSERT_EQ (probe.calls, 1);
+    EXPECT_EQ (probe.seen & flushToZero, flushToZero);
+    EXPECT_EQ (probe.seen & denormalsAreZero, denormalsAreZero);
+    EXPECT_EQ (after & ~exceptionFlags, before & ~exceptionFlags);
+}
+#endif
 } // namespace

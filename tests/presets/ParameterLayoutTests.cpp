@@ -8,95 +8,99 @@ struct ParameterRow
 {
     const char* id;
     const char* name;
-    float start, end, interval, defaultValue;
+    float start, end, interval, skew;
+    bool symmetricSkew;
+    float defaultValue;
+    const char* label;
     const char* defaultText;
 };
 
-// The parameter list in host order; choice parameters show their item range (0..n-1, step 1).
+// The parameter list in host order; choice parameters show their item range (0..n-1,
+// step 1, skew 1). The fine skew is ln 0.5 / ln 0.1, the glide's ln 0.5 / ln 0.25.
 const ParameterRow parameterTable[] = {
-    { "op_1_ratio", "Ratio 1", 0.5f, 32.0f, 0.01f, 1.0f, "1.00" },
-    { "op_1_fine", "Fine 1", -100.0f, 100.0f, 0.1f, 0.0f, "0.0 ct" },
-    { "op_1_gain", "Gain 1", -60.0f, 0.0f, 0.1f, 0.0f, "0.0 dB" },
-    { "op_1_vel", "Vel 1", 0.0f, 1.0f, 0.01f, 1.0f, "100%" },
-    { "op_1_level", "Level 1", 0.0f, 1.0f, 0.01f, 1.0f, "100%" },
-    { "op_1_attack", "Attack 1", 0.001f, 5.0f, 0.001f, 0.005f, "5ms" },
-    { "op_1_decay", "Decay 1", 0.001f, 5.0f, 0.001f, 0.3f, "300ms" },
-    { "op_1_sustain", "Sustain 1", 0.0f, 1.0f, 0.01f, 1.0f, "100%" },
-    { "op_1_release", "Release 1", 0.001f, 5.0f, 0.001f, 0.01f, "10ms" },
-    { "op_1_shape", "Shape 1", 0.0f, 4.0f, 1.0f, 0.0f, "Sine" },
-    { "op_2_ratio", "Ratio 2", 0.5f, 32.0f, 0.01f, 1.0f, "1.00" },
-    { "op_2_fine", "Fine 2", -100.0f, 100.0f, 0.1f, 0.0f, "0.0 ct" },
-    { "op_2_gain", "Gain 2", -60.0f, 0.0f, 0.1f, 0.0f, "0.0 dB" },
-    { "op_2_vel", "Vel 2", 0.0f, 1.0f, 0.01f, 1.0f, "100%" },
-    { "op_2_level", "Level 2", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "op_2_attack", "Attack 2", 0.001f, 5.0f, 0.001f, 0.005f, "5ms" },
-    { "op_2_decay", "Decay 2", 0.001f, 5.0f, 0.001f, 0.3f, "300ms" },
-    { "op_2_sustain", "Sustain 2", 0.0f, 1.0f, 0.01f, 1.0f, "100%" },
-    { "op_2_release", "Release 2", 0.001f, 5.0f, 0.001f, 0.01f, "10ms" },
-    { "op_2_shape", "Shape 2", 0.0f, 4.0f, 1.0f, 0.0f, "Sine" },
-    { "op_3_ratio", "Ratio 3", 0.5f, 32.0f, 0.01f, 1.0f, "1.00" },
-    { "op_3_fine", "Fine 3", -100.0f, 100.0f, 0.1f, 0.0f, "0.0 ct" },
-    { "op_3_gain", "Gain 3", -60.0f, 0.0f, 0.1f, 0.0f, "0.0 dB" },
-    { "op_3_vel", "Vel 3", 0.0f, 1.0f, 0.01f, 1.0f, "100%" },
-    { "op_3_level", "Level 3", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "op_3_attack", "Attack 3", 0.001f, 5.0f, 0.001f, 0.005f, "5ms" },
-    { "op_3_decay", "Decay 3", 0.001f, 5.0f, 0.001f, 0.3f, "300ms" },
-    { "op_3_sustain", "Sustain 3", 0.0f, 1.0f, 0.01f, 1.0f, "100%" },
-    { "op_3_release", "Release 3", 0.001f, 5.0f, 0.001f, 0.01f, "10ms" },
-    { "op_3_shape", "Shape 3", 0.0f, 4.0f, 1.0f, 0.0f, "Sine" },
-    { "op_4_ratio", "Ratio 4", 0.5f, 32.0f, 0.01f, 1.0f, "1.00" },
-    { "op_4_fine", "Fine 4", -100.0f, 100.0f, 0.1f, 0.0f, "0.0 ct" },
-    { "op_4_gain", "Gain 4", -60.0f, 0.0f, 0.1f, 0.0f, "0.0 dB" },
-    { "op_4_vel", "Vel 4", 0.0f, 1.0f, 0.01f, 1.0f, "100%" },
-    { "op_4_level", "Level 4", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "op_4_attack", "Attack 4", 0.001f, 5.0f, 0.001f, 0.005f, "5ms" },
-    { "op_4_decay", "Decay 4", 0.001f, 5.0f, 0.001f, 0.3f, "300ms" },
-    { "op_4_sustain", "Sustain 4", 0.0f, 1.0f, 0.01f, 1.0f, "100%" },
-    { "op_4_release", "Release 4", 0.001f, 5.0f, 0.001f, 0.01f, "10ms" },
-    { "op_4_shape", "Shape 4", 0.0f, 4.0f, 1.0f, 0.0f, "Sine" },
-    { "op_5_ratio", "Ratio 5", 0.5f, 32.0f, 0.01f, 1.0f, "1.00" },
-    { "op_5_fine", "Fine 5", -100.0f, 100.0f, 0.1f, 0.0f, "0.0 ct" },
-    { "op_5_gain", "Gain 5", -60.0f, 0.0f, 0.1f, 0.0f, "0.0 dB" },
-    { "op_5_vel", "Vel 5", 0.0f, 1.0f, 0.01f, 1.0f, "100%" },
-    { "op_5_level", "Level 5", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "op_5_attack", "Attack 5", 0.001f, 5.0f, 0.001f, 0.005f, "5ms" },
-    { "op_5_decay", "Decay 5", 0.001f, 5.0f, 0.001f, 0.3f, "300ms" },
-    { "op_5_sustain", "Sustain 5", 0.0f, 1.0f, 0.01f, 1.0f, "100%" },
-    { "op_5_release", "Release 5", 0.001f, 5.0f, 0.001f, 0.01f, "10ms" },
-    { "op_5_shape", "Shape 5", 0.0f, 4.0f, 1.0f, 0.0f, "Sine" },
-    { "op_6_ratio", "Ratio 6", 0.5f, 32.0f, 0.01f, 1.0f, "1.00" },
-    { "op_6_fine", "Fine 6", -100.0f, 100.0f, 0.1f, 0.0f, "0.0 ct" },
-    { "op_6_gain", "Gain 6", -60.0f, 0.0f, 0.1f, 0.0f, "0.0 dB" },
-    { "op_6_level", "Level 6", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "op_6_attack", "Attack 6", 0.001f, 5.0f, 0.001f, 0.005f, "5ms" },
-    { "op_6_decay", "Decay 6", 0.001f, 5.0f, 0.001f, 0.3f, "300ms" },
-    { "op_6_sustain", "Sustain 6", 0.0f, 1.0f, 0.01f, 1.0f, "100%" },
-    { "op_6_release", "Release 6", 0.001f, 5.0f, 0.001f, 0.01f, "10ms" },
-    { "op_6_shape", "Shape 6", 0.0f, 4.0f, 1.0f, 0.0f, "Sine" },
-    { "mod_2_1", "Mod 2->1", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_3_1", "Mod 3->1", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_3_2", "Mod 3->2", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_4_1", "Mod 4->1", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_4_2", "Mod 4->2", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_4_3", "Mod 4->3", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_5_1", "Mod 5->1", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_5_2", "Mod 5->2", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_5_3", "Mod 5->3", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_5_4", "Mod 5->4", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_6_1", "Mod 6->1", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_6_2", "Mod 6->2", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_6_3", "Mod 6->3", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_6_4", "Mod 6->4", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mod_6_5", "Mod 6->5", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "mode", "Mode", 0.0f, 1.0f, 1.0f, 0.0f, "Poly" },
-    { "glide", "Glide", 0.0f, 2.0f, 0.0f, 0.0f, "0ms" },
-    { "drift", "Drift", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "chorus_type", "Chorus Type", 0.0f, 2.0f, 1.0f, 0.0f, "I" },
-    { "chorus_mix", "Chorus Mix", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "reverb_mix", "Rev Wet", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
-    { "reverb_size", "Rev Size", 0.1f, 10.0f, 0.01f, 2.5f, "2.50s" },
-    { "master_out", "Master Out", -60.0f, 6.0f, 0.1f, 0.0f, "0.0 dB" },
-    { "op_6_feedback", "Op 6 Feedback", 0.0f, 1.0f, 0.01f, 0.0f, "0%" },
+    { "op_1_ratio", "Ratio 1", 0.5f, 32.0f, 0.01f, 0.5f, false, 1.0f, "", "1.00" },
+    { "op_1_fine", "Fine 1", -100.0f, 100.0f, 0.1f, 0.30103f, true, 0.0f, "", "0.0 ct" },
+    { "op_1_gain", "Gain 1", -60.0f, 0.0f, 0.1f, 1.0f, false, 0.0f, "", "0.0 dB" },
+    { "op_1_vel", "Vel 1", 0.0f, 1.0f, 0.01f, 1.0f, false, 1.0f, "", "100%" },
+    { "op_1_level", "Level 1", 0.0f, 1.0f, 0.01f, 1.0f, false, 1.0f, "", "100%" },
+    { "op_1_attack", "Attack 1", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.005f, "", "5ms" },
+    { "op_1_decay", "Decay 1", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.3f, "", "300ms" },
+    { "op_1_sustain", "Sustain 1", 0.0f, 1.0f, 0.01f, 1.0f, false, 1.0f, "", "100%" },
+    { "op_1_release", "Release 1", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.01f, "", "10ms" },
+    { "op_1_shape", "Shape 1", 0.0f, 4.0f, 1.0f, 1.0f, false, 0.0f, "", "Sine" },
+    { "op_2_ratio", "Ratio 2", 0.5f, 32.0f, 0.01f, 0.5f, false, 1.0f, "", "1.00" },
+    { "op_2_fine", "Fine 2", -100.0f, 100.0f, 0.1f, 0.30103f, true, 0.0f, "", "0.0 ct" },
+    { "op_2_gain", "Gain 2", -60.0f, 0.0f, 0.1f, 1.0f, false, 0.0f, "", "0.0 dB" },
+    { "op_2_vel", "Vel 2", 0.0f, 1.0f, 0.01f, 1.0f, false, 1.0f, "", "100%" },
+    { "op_2_level", "Level 2", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "op_2_attack", "Attack 2", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.005f, "", "5ms" },
+    { "op_2_decay", "Decay 2", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.3f, "", "300ms" },
+    { "op_2_sustain", "Sustain 2", 0.0f, 1.0f, 0.01f, 1.0f, false, 1.0f, "", "100%" },
+    { "op_2_release", "Release 2", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.01f, "", "10ms" },
+    { "op_2_shape", "Shape 2", 0.0f, 4.0f, 1.0f, 1.0f, false, 0.0f, "", "Sine" },
+    { "op_3_ratio", "Ratio 3", 0.5f, 32.0f, 0.01f, 0.5f, false, 1.0f, "", "1.00" },
+    { "op_3_fine", "Fine 3", -100.0f, 100.0f, 0.1f, 0.30103f, true, 0.0f, "", "0.0 ct" },
+    { "op_3_gain", "Gain 3", -60.0f, 0.0f, 0.1f, 1.0f, false, 0.0f, "", "0.0 dB" },
+    { "op_3_vel", "Vel 3", 0.0f, 1.0f, 0.01f, 1.0f, false, 1.0f, "", "100%" },
+    { "op_3_level", "Level 3", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "op_3_attack", "Attack 3", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.005f, "", "5ms" },
+    { "op_3_decay", "Decay 3", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.3f, "", "300ms" },
+    { "op_3_sustain", "Sustain 3", 0.0f, 1.0f, 0.01f, 1.0f, false, 1.0f, "", "100%" },
+    { "op_3_release", "Release 3", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.01f, "", "10ms" },
+    { "op_3_shape", "Shape 3", 0.0f, 4.0f, 1.0f, 1.0f, false, 0.0f, "", "Sine" },
+    { "op_4_ratio", "Ratio 4", 0.5f, 32.0f, 0.01f, 0.5f, false, 1.0f, "", "1.00" },
+    { "op_4_fine", "Fine 4", -100.0f, 100.0f, 0.1f, 0.30103f, true, 0.0f, "", "0.0 ct" },
+    { "op_4_gain", "Gain 4", -60.0f, 0.0f, 0.1f, 1.0f, false, 0.0f, "", "0.0 dB" },
+    { "op_4_vel", "Vel 4", 0.0f, 1.0f, 0.01f, 1.0f, false, 1.0f, "", "100%" },
+    { "op_4_level", "Level 4", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "op_4_attack", "Attack 4", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.005f, "", "5ms" },
+    { "op_4_decay", "Decay 4", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.3f, "", "300ms" },
+    { "op_4_sustain", "Sustain 4", 0.0f, 1.0f, 0.01f, 1.0f, false, 1.0f, "", "100%" },
+    { "op_4_release", "Release 4", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.01f, "", "10ms" },
+    { "op_4_shape", "Shape 4", 0.0f, 4.0f, 1.0f, 1.0f, false, 0.0f, "", "Sine" },
+    { "op_5_ratio", "Ratio 5", 0.5f, 32.0f, 0.01f, 0.5f, false, 1.0f, "", "1.00" },
+    { "op_5_fine", "Fine 5", -100.0f, 100.0f, 0.1f, 0.30103f, true, 0.0f, "", "0.0 ct" },
+    { "op_5_gain", "Gain 5", -60.0f, 0.0f, 0.1f, 1.0f, false, 0.0f, "", "0.0 dB" },
+    { "op_5_vel", "Vel 5", 0.0f, 1.0f, 0.01f, 1.0f, false, 1.0f, "", "100%" },
+    { "op_5_level", "Level 5", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "op_5_attack", "Attack 5", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.005f, "", "5ms" },
+    { "op_5_decay", "Decay 5", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.3f, "", "300ms" },
+    { "op_5_sustain", "Sustain 5", 0.0f, 1.0f, 0.01f, 1.0f, false, 1.0f, "", "100%" },
+    { "op_5_release", "Release 5", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.01f, "", "10ms" },
+    { "op_5_shape", "Shape 5", 0.0f, 4.0f, 1.0f, 1.0f, false, 0.0f, "", "Sine" },
+    { "op_6_ratio", "Ratio 6", 0.5f, 32.0f, 0.01f, 0.5f, false, 1.0f, "", "1.00" },
+    { "op_6_fine", "Fine 6", -100.0f, 100.0f, 0.1f, 0.30103f, true, 0.0f, "", "0.0 ct" },
+    { "op_6_gain", "Gain 6", -60.0f, 0.0f, 0.1f, 1.0f, false, 0.0f, "", "0.0 dB" },
+    { "op_6_level", "Level 6", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "op_6_attack", "Attack 6", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.005f, "", "5ms" },
+    { "op_6_decay", "Decay 6", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.3f, "", "300ms" },
+    { "op_6_sustain", "Sustain 6", 0.0f, 1.0f, 0.01f, 1.0f, false, 1.0f, "", "100%" },
+    { "op_6_release", "Release 6", 0.001f, 5.0f, 0.001f, 0.5f, false, 0.01f, "", "10ms" },
+    { "op_6_shape", "Shape 6", 0.0f, 4.0f, 1.0f, 1.0f, false, 0.0f, "", "Sine" },
+    { "mod_2_1", "Mod 2->1", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_3_1", "Mod 3->1", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_3_2", "Mod 3->2", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_4_1", "Mod 4->1", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_4_2", "Mod 4->2", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_4_3", "Mod 4->3", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_5_1", "Mod 5->1", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_5_2", "Mod 5->2", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_5_3", "Mod 5->3", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_5_4", "Mod 5->4", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_6_1", "Mod 6->1", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_6_2", "Mod 6->2", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_6_3", "Mod 6->3", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_6_4", "Mod 6->4", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mod_6_5", "Mod 6->5", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "mode", "Mode", 0.0f, 1.0f, 1.0f, 1.0f, false, 0.0f, "", "Poly" },
+    { "glide", "Glide", 0.0f, 2.0f, 0.0f, 0.5f, false, 0.0f, "", "0ms" },
+    { "drift", "Drift", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "chorus_type", "Chorus Type", 0.0f, 2.0f, 1.0f, 1.0f, false, 0.0f, "", "I" },
+    { "chorus_mix", "Chorus Mix", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "reverb_mix", "Rev Wet", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
+    { "reverb_size", "Rev Size", 0.1f, 10.0f, 0.01f, 0.5f, false, 2.5f, " s", "2.50s" },
+    { "master_out", "Master Out", -60.0f, 6.0f, 0.1f, 2.0f, false, 0.0f, "", "0.0 dB" },
+    { "op_6_feedback", "Op 6 Feedback", 0.0f, 1.0f, 0.01f, 1.0f, false, 0.0f, "", "0%" },
 };
 
 class ParameterLayoutTest : public ::testing::Test
@@ -126,35 +130,12 @@ TEST_F (ParameterLayoutTest, MatchesTheTableRowByRow)
         EXPECT_FLOAT_EQ (range.start, row.start);
         EXPECT_FLOAT_EQ (range.end, row.end);
         EXPECT_FLOAT_EQ (range.interval, row.interval);
+        EXPECT_NEAR (range.skew, row.skew, 1e-5f);
+        EXPECT_EQ (range.symmetricSkew, row.symmetricSkew);
+        EXPECT_EQ (ranged->getLabel(), juce::String (row.label));
         EXPECT_FLOAT_EQ (ranged->convertFrom0to1 (ranged->getDefaultValue()), row.defaultValue);
         EXPECT_EQ (ranged->getCurrentValueAsText(), row.defaultText);
         EXPECT_EQ (ranged->getCategory(), juce::AudioProcessorParameter::genericParameter);
-    }
-}
-
-TEST_F (ParameterLayoutTest, SkewsAndLabels)
-{
-    struct SkewCase { const char* id; float skew; bool symmetric; const char* label; };
-    const SkewCase cases[] = {
-        { "op_1_ratio", 0.5f, false, "" },
-        { "op_3_fine", 0.30103f, true, "" },
-        { "op_2_gain", 1.0f, false, "" },
-        { "op_4_attack", 0.5f, false, "" },
-        { "op_6_release", 0.5f, false, "" },
-        { "glide", 0.5f, false, "" },
-        { "reverb_size", 0.5f, false, " s" },
-        { "master_out", 2.0f, false, "" },
-        { "mod_6_5", 1.0f, false, "" },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.id);
-        auto* p = processor.valueTreeState.getParameter (c.id);
-        ASSERT_NE (p, nullptr);
-        EXPECT_NEAR (p->getNormalisableRange().skew, c.skew, 1e-5f);
-        EXPECT_EQ (p->getNormalisableRange().symmetricSkew, c.symmetric);
-        EXPECT_EQ (p->getLabel(), c.label);
     }
 }
 
