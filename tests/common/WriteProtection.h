@@ -2,7 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
-#if JUCE_LINUX
+#if JUCE_WINDOWS
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #include <windows.h>
+#elif JUCE_LINUX
  #include <fcntl.h>
  #include <linux/fs.h>
  #include <sys/ioctl.h>
@@ -29,12 +34,21 @@ public:
         path.setReadOnly (false);
     }
 
-    // Whether the process is kept from writing: a file does not open for writing, a
-    // folder takes no new file.
+    // Whether the process is kept from writing: a file does not open for writing (on
+    // Windows: carries the read-only attribute), a folder takes no new file.
     bool holds() const
     {
         if (! path.isDirectory())
+        {
+#if JUCE_WINDOWS
+            // Windows keeps every user from writing a file with the attribute; Wine run
+            // as root opens it for writing all the same.
+            const auto attributes = GetFileAttributesW (path.getFullPathName().toWideCharPointer());
+            return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+#else
             return ! juce::FileOutputStream (path).openedOk();
+#endif
+        }
 
         const auto probe = path.getChildFile ("probe");
         const auto created = probe.create().wasOk();

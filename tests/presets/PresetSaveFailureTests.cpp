@@ -85,14 +85,15 @@ BlockedSave readOnlyFolder (const juce::File& folder)
 {
     const auto file = earlierPreset (folder.getChildFile ("locked").getChildFile ("Lead.kvprst"));
     auto protection = std::make_shared<WriteProtection> (file.getParentDirectory());
-    return { file, protection, protection->holds() ? "" : "a read-only folder still takes new files here" };
+    return { file, protection, protection->holds() ? "" : "a read-only folder still takes new files here (on Windows "
+                                                             "the attribute does not keep files out of a folder)" };
 }
 
 BlockedSave diskFull (const juce::File& folder, juce::int64 roomLeft)
 {
     const auto file = earlierPreset (folder.getChildFile ("Lead.kvprst"));
     auto limit = std::make_shared<FileSizeLimit> (roomLeft);
-    return { file, limit, limit->holds (folder) ? "" : "no file size limit can be set here to fill the disk" };
+    return { file, limit, limit->holds (folder) ? "" : "no file size limit can be set here to fill the disk (Windows has none for a process)" };
 }
 
 BlockedSave folderOfThatName (const juce::File& folder)
