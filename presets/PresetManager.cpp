@@ -52,6 +52,28 @@ juce::String presetNameFromPath (const juce::String& path)
     const auto dot = path.lastIndexOfChar ('.');
     return dot > start ? path.substring (start, dot) : path.substring (start);
 }
+
+// Writes the bytes beside the file and moves them over it only once all of them are
+// on disk, so that a write that fails leaves whatever the path held. JUCE's own file
+// writers take a write that stops part way (a disk that fills up) for success, and
+// let a read-only file or an empty folder of that name give way to the move.
+bool replaceFileWith (const juce::File& file, const juce::MemoryOutputStream& bytes)
+{
+    if (file.isDirectory() || (file.exists() && ! file.hasWriteAccess()))
+        return false;
+
+    juce::TemporaryFile temporary (file);
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (! out.openedOk() || ! out.write (bytes.getData(), bytes.getDataSize()))
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.getFile().getSize() == (juce::int64) bytes.getDataSize()
+        && temporary.overwriteTargetFileWithTemporary();
+}
 } // namespace
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& state,
@@ -213,7 +235,12 @@ bool PresetManager::savePreset (const juce::File& file)
     copy.setProperty (presetNameProperty, name, nullptr);
 
     const auto xml = copy.createXml();
-    if (xml == nullptr || ! xml->writeTo (file))
+    if (xml == nullptr)
+        return false;
+
+    juce::MemoryOutputStream text;
+    xml->writeTo (text);
+    if (! replaceFileWith (file, text))
         return false;
 
     valueTreeState.state.setProperty (presetNameProperty, name, nullptr);
