@@ -106,7 +106,7 @@ private:
         Steinberg::uint32 PLUGIN_API release() override { return 1; }
     };
 
-    struct EventList : OnStack<Steinberg::Vst::IEventList>
+    struct EventList final : OnStack<Steinberg::Vst::IEventList>
     {
         void add (const Note& n)
         {
@@ -142,7 +142,7 @@ private:
         std::vector<Steinberg::Vst::Event> events;
     };
 
-    struct ValueQueue : OnStack<Steinberg::Vst::IParamValueQueue>
+    struct ValueQueue final : OnStack<Steinberg::Vst::IParamValueQueue>
     {
         explicit ValueQueue (Steinberg::Vst::ParamID parameter) : id (parameter) {}
 
@@ -167,7 +167,7 @@ private:
         std::vector<std::pair<Steinberg::int32, Steinberg::Vst::ParamValue>> points;
     };
 
-    struct ParameterChanges : OnStack<Steinberg::Vst::IParameterChanges>
+    struct ParameterChanges final : OnStack<Steinberg::Vst::IParameterChanges>
     {
         // Points of one parameter go into its queue, in the order given.
         void add (const ParameterPoint& p)
