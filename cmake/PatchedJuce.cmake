@@ -9,6 +9,7 @@
 set(KELVRA_JUCE_VERSION 7.0.5)
 set(KELVRA_JUCE_PATCHES
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-vst3-state-trailer.patch
+    ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-vst3-block-longer-than-announced.patch
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-synthesiser-steal-without-allocation.patch
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-number-exponent-overflow.patch
     ${PROJECT_SOURCE_DIR}/patches/juce-7.0.5-xml-processing-instruction-in-text.patch

@@ -1,5 +1,7 @@
 #include "engine/SynthVoice.h"
 
+#include "engine/SampleRate.h"
+
 #include "engine/voice/FmChunkLoops.h"
 #include "engine/voice/FmKernels.h"
 #include "engine/voice/FmSineTable.h"
@@ -36,6 +38,15 @@ using namespace quor::fm;
 namespace
 {
 float fourthPower (float x) noexcept { return x * x * x * x; }
+
+// The phase step of a frequency, F x 2^24 / rate truncated; none at a rate that
+// is no rate (a voice's rate is 0 until the synthesiser's first good one).
+uint32_t phaseStep (float frequency, double rate) noexcept
+{
+    if (! quor::isUsableSampleRate (rate))
+        return 0;
+    return (uint32_t) (int64_t) ((double) frequency * phaseUnitsPerCycle / rate);
+}
 } // namespace
 
 MSynthVoice::MSynthVoice()
@@ -126,6 +137,9 @@ void MSynthVoice::stopNote (float, bool)
 
 void MSynthVoice::setSampleRate (float rate)
 {
+    if (! quor::isUsableSampleRate (rate))
+        return;
+
     for (auto& envelope : envelopes)
         envelope.setSampleRate (rate);
 }
@@ -154,7 +168,8 @@ void MSynthVoice::stepDrift (Drift& drift, float amount, double rate) noexcept
     if (drift.driftStepsLeft < 1)
     {
         drift.driftTarget = randomDetune (amount);
-        drift.driftStepsLeft = (int) ((4.0f * nextRandom() + 1.0f) * rate);
+        // At least one step, so that no rate divides by 0.
+        drift.driftStepsLeft = std::max (1, (int) ((4.0f * nextRandom() + 1.0f) * rate));
         drift.driftStep = (drift.driftTarget - drift.driftCurrent) / (float) drift.driftStepsLeft;
     }
     drift.driftCurrent += drift.driftStep;
@@ -201,9 +216,7 @@ void MSynthVoice::prepareBlock() noexcept
         settings.fineFactor[k] = std::pow (2.0f, params.op[k].fine / 1200.0f);
         // The phase step at the glide's target frequency without drift (factor 1).
         const float f = glides[k].glideTarget * params.op[k].ratio * settings.fineFactor[k] * settings.bend * 1.0f;
-        // Before the first preparation the rate is 0: no phase moves.
-        const double step = settings.rate > 0.0 ? (double) f * phaseUnitsPerCycle / settings.rate : 0.0;
-        settings.steadyIncrement[k] = (uint32_t) (int64_t) step;
+        settings.steadyIncrement[k] = phaseStep (f, settings.rate);
         for (size_t source = k + 1; source < numOperators; ++source)
         {
             const float amount = params.matrix[source][k];
@@ -243,8 +256,7 @@ void MSynthVoice::advancePhases (size_t k, uint32_t* phaseOut, int numSamples) n
     }
 
     const auto increment = [&] (float frequency) {
-        const float f = frequency * op.ratio * settings.fineFactor[k] * settings.bend * drift.driftCurrent;
-        return (uint32_t) (int64_t) ((double) f * phaseUnitsPerCycle / settings.rate);
+        return phaseStep (frequency * op.ratio * settings.fineFactor[k] * settings.bend * drift.driftCurrent, settings.rate);
     };
 
     uint32_t phase = phases[k];

@@ -58,6 +58,7 @@ public:
     using SynthesiserVoice::renderNextBlock;
     void renderNextBlock (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) override;
 
+    // The envelopes' rate; a rate that is no rate is ignored.
     void setSampleRate (float rate) override;
 
     // Silence at once, without release: the voice forgets its note.

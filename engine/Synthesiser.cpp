@@ -1,5 +1,6 @@
 #include "engine/Synthesiser.h"
 
+#include "engine/SampleRate.h"
 #include "engine/SynthVoice.h"
 
 #include <array>
@@ -43,6 +44,9 @@ void Synthesiser::noteOff (int midiChannel, int midiNoteNumber, float velocity, 
 
 void Synthesiser::setCurrentPlaybackSampleRate (double newRate)
 {
+    if (! isUsableSampleRate (newRate))
+        return;
+
     juce::Synthesiser::setCurrentPlaybackSampleRate (newRate);
 
     for (int i = 0; i < getNumVoices(); ++i)

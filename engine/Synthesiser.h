@@ -16,7 +16,8 @@ public:
 
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
-    // JUCE's rate change, then every voice's envelope rate.
+    // JUCE's rate change, then every voice's envelope rate; a rate that is no
+    // rate is ignored.
     void setCurrentPlaybackSampleRate (double newRate) override;
 
     // A change releases every sounding voice and empties the held-note list.

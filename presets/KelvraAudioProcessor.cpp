@@ -1,6 +1,7 @@
 #include "presets/KelvraAudioProcessor.h"
 
 #include "presets/ParameterStateCheck.h"
+#include "engine/SampleRate.h"
 #include "engine/SynthSound.h"
 #include "engine/SynthVoice.h"
 #include "presets/PresetCategories.h"
@@ -58,9 +59,13 @@ const juce::String KelvraAudioProcessor::getName() const { return "Kelvra"; }
 
 void KelvraAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 {
-    sampleRate = static_cast<float> (newSampleRate);
+    // A rate that is no rate is ignored: the processor keeps the one it has.
+    const double rate = quor::isUsableSampleRate (newSampleRate) ? newSampleRate : static_cast<double> (sampleRate);
+    sampleRate = static_cast<float> (rate);
+    preparedBlockSize = juce::jmax (0, samplesPerBlock);
+    sliceMidi.ensureSize (sliceMidiBytes);
 
-    synth.setCurrentPlaybackSampleRate (newSampleRate);
+    synth.setCurrentPlaybackSampleRate (rate);
 
     const int numChannels = mainOutputChannels();
     for (int i = 0; i < synth.getNumSounds(); ++i)
@@ -71,7 +76,7 @@ void KelvraAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBl
         if (auto* voice = dynamic_cast<MSynthVoice*> (synth.getVoice (i)))
             voice->setSampleRate (sampleRate);
 
-    effects.prepare ({ newSampleRate, static_cast<juce::uint32> (juce::jmax (0, samplesPerBlock)), static_cast<juce::uint32> (numChannels) });
+    effects.prepare ({ rate, static_cast<juce::uint32> (preparedBlockSize), static_cast<juce::uint32> (numChannels) });
 }
 
 void KelvraAudioProcessor::releaseResources() {}
@@ -92,6 +97,39 @@ void KelvraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     juce::ScopedNoDenormals noDenormals;
 
+    const int numSamples = buffer.getNumSamples();
+    if (preparedBlockSize == 0 || numSamples <= preparedBlockSize)
+    {
+        processSlice (buffer, midiMessages, 0, numSamples);
+        return;
+    }
+
+    // A block longer than the prepared size goes in slices of that size, each
+    // with its own events, as the same blocks one by one would.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+    {
+        const int end = juce::jmin (numSamples, start + preparedBlockSize);
+        copySliceEvents (midiMessages, sliceMidi, start, end, numSamples);
+        processSlice (buffer, sliceMidi, start, end - start);
+    }
+}
+
+void KelvraAudioProcessor::copySliceEvents (const juce::MidiBuffer& block, juce::MidiBuffer& slice, int start, int end, int numSamples)
+{
+    // Events before the block go with its first slice, those after it with its
+    // last, as they would in one call.
+    slice.clear();
+    for (auto it = start == 0 ? block.cbegin() : block.findNextSamplePosition (start); it != block.cend(); ++it)
+    {
+        const auto event = *it;
+        if (event.samplePosition >= end && end < numSamples)
+            break;
+        slice.addEvent (event.data, event.numBytes, event.samplePosition);
+    }
+}
+
+void KelvraAudioProcessor::processSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, int start, int length)
+{
     if (stateReplaced.exchange (false))
     {
         for (int i = 0; i < synth.getNumVoices(); ++i)
@@ -103,14 +141,14 @@ void KelvraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     updateVoiceParameters();
 
-    keyboardState.processNextMidiBuffer (midiMessages, 0, buffer.getNumSamples(), true);
+    keyboardState.processNextMidiBuffer (midiMessages, start, length, true);
     heldNoteList.processMidi (midiMessages);
 
-    buffer.clear();
-    synth.renderNextBlock (buffer, midiMessages, 0, buffer.getNumSamples());
+    buffer.clear (start, length);
+    synth.renderNextBlock (buffer, midiMessages, start, length);
 
-    juce::dsp::AudioBlock<float> block (buffer);
-    effects.process (juce::dsp::ProcessContextReplacing<float> (block));
+    auto slice = juce::dsp::AudioBlock<float> (buffer).getSubBlock (static_cast<size_t> (start), static_cast<size_t> (length));
+    effects.process (juce::dsp::ProcessContextReplacing<float> (slice));
 }
 
 void KelvraAudioProcessor::updateVoiceParameters()

@@ -80,6 +80,11 @@ public:
 
 private:
     float sampleRate = 44100.0f;
+    // The block size of the last preparation: a longer block goes in slices of it.
+    int preparedBlockSize = 0;
+    // The events of one slice of a longer block, with room reserved at preparation.
+    juce::MidiBuffer sliceMidi;
+    static constexpr size_t sliceMidiBytes = 4096;
 
     // The cached raw-value pointers of all parameters.
     ParameterReadout parameterReadout;
@@ -91,6 +96,13 @@ private:
     juce::AudioProcessorValueTreeState::ParameterLayout getParamLayout() const;
 
     int mainOutputChannels() const;
+
+    // What a block does after flushing denormals (state reset, parameters, keys,
+    // held notes, render, effects), over samples [start, start + length) of the
+    // buffer with the events of that range.
+    void processSlice (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages, int start, int length);
+    // The events of the block's samples [start, end) into slice, at their positions.
+    static void copySliceEvents (const juce::MidiBuffer& block, juce::MidiBuffer& slice, int start, int end, int numSamples);
 
     // Copies the parameter values of this block into the sound's voice
     // parameters, the play mode and the effect settings.

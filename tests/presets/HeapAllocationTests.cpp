@@ -52,4 +52,25 @@ TEST (HeapAllocations, StealingVoicesAllocatesNothing)
         EXPECT_EQ (heapAllocationsDuring (processor, buffer, midi), 0u) << "block " << block;
     }
 }
+// A block 16 times the prepared size goes in slices, each with its own events
+// (and the on-screen keyboard's in the first).
+TEST (HeapAllocations, ABlockLongerThanPreparedAllocatesNothing)
+{
+    KelvraAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+
+    for (int block = 0; block < 4; ++block)
+    {
+        midi.clear();
+        for (int n = 0; n < 200; ++n)
+            midi.addEvent (n % 2 == 0 ? juce::MidiMessage::noteOn (1, 40 + n / 4, 0.8f) : juce::MidiMessage::noteOff (1, 40 + n / 4), n * 20);
+        processor.keyboardState.noteOn (1, 90, 0.5f);
+        EXPECT_EQ (heapAllocationsDuring (processor, buffer, midi), 0u) << "block " << block;
+        processor.keyboardState.noteOff (1, 90, 0.0f);
+    }
+    EXPECT_GT (buffer.getMagnitude (0, 0, 4096), 0.0f);
+}
 } // namespace

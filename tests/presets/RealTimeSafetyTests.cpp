@@ -121,4 +121,31 @@ TEST (RealTimeSafety, ProcessBlockAllocatesNothing)
     EXPECT_EQ (total, 0);
     EXPECT_GT (block.buffer.getMagnitude (0, 0, 256), 0.0f);
 }
+// A block 16 times the prepared size goes in slices, each with its own events
+// and the on-screen keyboard's in the first.
+TEST (RealTimeSafety, ABlockLongerThanPreparedAllocatesNothing)
+{
+    KelvraAudioProcessor processor;
+    set (processor, ParameterIds::chorusMix, 0.6f);
+    set (processor, ParameterIds::reverbMix, 0.4f);
+    set (processor, ParameterIds::op (1, ParameterIds::release), 0.02f);
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 4096);
+    juce::MidiBuffer midi;
+    midi.ensureSize (8192);
+    int total = 0;
+    for (int round = 0; round < 8; ++round)
+    {
+        midi.clear();
+        for (int n = 0; n < 200; ++n)
+            midi.addEvent (n % 2 == 0 ? juce::MidiMessage::noteOn (1, 40 + n / 4, 0.8f) : juce::MidiMessage::noteOff (1, 40 + n / 4), n * 20);
+        processor.keyboardState.noteOn (1, 90, 0.5f);
+        total += AllocationCounter::during ([&] { processor.processBlock (buffer, midi); });
+        processor.keyboardState.noteOff (1, 90, 0.0f);
+    }
+
+    EXPECT_EQ (total, 0);
+    EXPECT_GT (buffer.getMagnitude (0, 0, 4096), 0.0f);
+}
 } // namespace

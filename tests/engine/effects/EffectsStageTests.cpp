@@ -232,7 +232,7 @@ TEST (EffectsStage, PreparationGivesTheReverbItsFixedSettingsAndTheBlockItsDecay
     EXPECT_NEAR (reverb.decayTime.load(), 3.0f, 1e-5f);
 }
 
-TEST (EffectsStage, BlockLongerThanThePreparedSizeMixesOnlyThePreparedPart)
+TEST (EffectsStage, BlockLongerThanThePreparedSizeIsMixedInPreparedSizeSlices)
 {
     EffectsStage dry (48000.0, 256);
     EffectsStage chorused (48000.0, 256);
@@ -240,20 +240,12 @@ TEST (EffectsStage, BlockLongerThanThePreparedSizeMixesOnlyThePreparedPart)
 
     const auto input = dry.run (10, 512)[0];
     const auto out = chorused.run (10, 512);
-    const auto [left, right] = chorusOf (input, 48000, 512);
+    const auto [left, right] = chorusOf (input, 48000, 256);
 
     for (size_t i = 0; i < input.size(); ++i)
     {
-        if (i % 512 < 256)
-        {
-            ASSERT_EQ (out[0][i], 0.5f * input[i] + 0.5f * left[i]) << i;
-            ASSERT_EQ (out[1][i], 0.5f * input[i] + 0.5f * right[i]) << i;
-        }
-        else
-        {
-            ASSERT_EQ (out[0][i], left[i]) << i;
-            ASSERT_EQ (out[1][i], right[i]) << i;
-        }
+        ASSERT_EQ (out[0][i], 0.5f * input[i] + 0.5f * left[i]) << i;
+        ASSERT_EQ (out[1][i], 0.5f * input[i] + 0.5f * right[i]) << i;
     }
 }
 
