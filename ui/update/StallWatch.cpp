@@ -8,7 +8,7 @@ StallWatch::StallWatch (juce::WebInputStream& r, int ms) : juce::Thread ("Downlo
 
 StallWatch::~StallWatch()
 {
-    stop();
+    stop (4000);
 }
 
 void StallWatch::start()
@@ -22,10 +22,15 @@ void StallWatch::arrived()
     lastArrival.store (juce::Time::getMillisecondCounter());
 }
 
-void StallWatch::stop()
+void StallWatch::cancelNow()
 {
-    // The watch itself never waits on the network: it ends at once.
-    stopThread (10000);
+    cancelAsked.store (true);
+    notify();
+}
+
+void StallWatch::stop (int waitMs)
+{
+    stopThread (waitMs);
 }
 
 void StallWatch::run()
@@ -33,9 +38,9 @@ void StallWatch::run()
     while (! threadShouldExit())
     {
         const auto idle = static_cast<int> (juce::Time::getMillisecondCounter() - lastArrival.load());
-        if (idle >= timeoutMs)
+        if (cancelAsked.load() || idle >= timeoutMs)
         {
-            fired.store (true);
+            fired.store (! cancelAsked.load());
             reply.cancel();
             return;
         }

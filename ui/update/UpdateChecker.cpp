@@ -145,7 +145,7 @@ void UpdateChecker::cancelDownload()
         return;
 
     // Its thread may still wait inside a call that the cancel cannot end (Wine's
-    // WinINet): it is deleted once it has ended, so nothing here waits for it.
+    // WinINet): it is deleted once it has stopped, so nothing here waits for it.
     download->cancel();
     endingDownloads.push_back (std::move (download));
     showDownloading (false);
@@ -154,7 +154,7 @@ void UpdateChecker::cancelDownload()
 void UpdateChecker::timerCallback()
 {
     endingDownloads.erase (std::remove_if (endingDownloads.begin(), endingDownloads.end(),
-                                           [] (const auto& ending) { return ending->hasEnded(); }),
+                                           [] (const auto& ending) { return ending->hasStopped(); }),
                            endingDownloads.end());
     if (download != nullptr)
     {
@@ -191,10 +191,11 @@ void UpdateChecker::showProgress()
 
 void UpdateChecker::finishDownload()
 {
-    const auto finished = std::move (download);
+    // Its thread may still be closing the connection: it is deleted once it has stopped.
+    auto& finished = *endingDownloads.emplace_back (std::move (download));
     showDownloading (false);
 
-    if (finished->getResult() == DownloadResult::succeeded)
+    if (finished.getResult() == DownloadResult::succeeded)
     {
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::NoIcon, "Update Downloaded",
                                                 "The update has finished downloading!");
@@ -202,7 +203,7 @@ void UpdateChecker::finishDownload()
     }
     else if (auto* parent = getParentComponent())
     {
-        failureBox.showOver (*parent, getLookAndFeel(), finished->getFailureReason());
+        failureBox.showOver (*parent, getLookAndFeel(), finished.getFailureReason());
     }
 }
 } // namespace quor

@@ -24,11 +24,11 @@ UpdateDownload::UpdateDownload (const juce::URL& url, const juce::File& targetFi
     : juce::Thread ("UpdateDownload"),
       target (targetFile),
       limits (downloadLimits),
-      reply (url, true),
+      reply (std::make_shared<juce::WebInputStream> (url, true)),
       temporary (targetFile),
-      watch (reply, downloadLimits.readTimeoutMs)
+      watch (*reply, downloadLimits.readTimeoutMs)
 {
-    reply.withConnectionTimeout (2 * limits.readTimeoutMs).withNumRedirectsToFollow (5);
+    reply->withConnectionTimeout (2 * limits.readTimeoutMs).withNumRedirectsToFollow (5);
 }
 
 UpdateDownload::~UpdateDownload()
@@ -46,14 +46,15 @@ void UpdateDownload::cancel()
 {
     // The exit flag first: the thread takes a call ended by the cancel for one.
     signalThreadShouldExit();
-    reply.cancel();
+    watch.cancelNow();
 }
 
 void UpdateDownload::run()
 {
+    const auto stream = reply;
     watch.start();
-    const auto outcome = transfer();
-    watch.stop();
+    const auto outcome = transfer (*stream);
+    watch.stop (-1); // never by force: it may be closing the reply
 
     if (outcome != DownloadResult::succeeded)
     {
@@ -64,26 +65,31 @@ void UpdateDownload::run()
                                      : outcome == DownloadResult::cancelled ? juce::String ("Download cancelled.")
                                                                             : "Download failed: " + failureReason + ".");
     result.store (outcome);
+    stream->cancel();
 }
 
 // Everything up to the target being replaced by the whole reply.
-DownloadResult UpdateDownload::transfer()
+DownloadResult UpdateDownload::transfer (juce::WebInputStream& stream)
 {
-    const auto connected = reply.connect (nullptr);
+    // A folder of that name is never replaced (on Windows, with all it holds).
+    if (target.isDirectory())
+        return DownloadResult::notWritable;
+
+    const auto connected = ! threadShouldExit() && stream.connect (nullptr);
     if (threadShouldExit())
         return DownloadResult::cancelled;
     if (watch.hasFired())
         return DownloadResult::stalled;
 
-    // A reply that came whole or cut short before connect returned is already in
+    // A stream that came whole or cut short before connect returned is already in
     // the stream (an error on it then tells only that it was cut short).
-    status = reply.getStatusCode();
+    status = stream.getStatusCode();
     if (status != 200)
         return status > 0 ? DownloadResult::refused : DownloadResult::unreachable;
     if (! connected)
         return DownloadResult::unreachable;
 
-    announced.store (reply.getTotalLength());
+    announced.store (stream.getTotalLength());
     replied.store (true);
     if (announced.load() > limits.maxBytes)
         return DownloadResult::tooLarge;
@@ -92,7 +98,7 @@ DownloadResult UpdateDownload::transfer()
         juce::FileOutputStream out (temporary.getFile(), 16384);
         if (! out.openedOk())
             return DownloadResult::notWritable;
-        if (const auto copied = copyReply (out); copied != DownloadResult::succeeded)
+        if (const auto copied = copyReply (stream, out); copied != DownloadResult::succeeded)
             return copied;
     }
 
@@ -101,13 +107,13 @@ DownloadResult UpdateDownload::transfer()
     return temporary.overwriteTargetFileWithTemporary() ? DownloadResult::succeeded : DownloadResult::notWritable;
 }
 
-DownloadResult UpdateDownload::copyReply (juce::FileOutputStream& out)
+DownloadResult UpdateDownload::copyReply (juce::WebInputStream& stream, juce::FileOutputStream& out)
 {
     const auto length = announced.load();
     while (length < 0 || received.load() < length)
     {
         const auto wanted = length < 0 ? chunkBytes : static_cast<int> (std::min<juce::int64> (chunkBytes, length - received.load()));
-        const auto count = reply.read (buffer.get(), wanted);
+        const auto count = stream.read (buffer.get(), wanted);
         if (threadShouldExit())
             return DownloadResult::cancelled;
         if (count <= 0)
@@ -122,8 +128,8 @@ DownloadResult UpdateDownload::copyReply (juce::FileOutputStream& out)
         received.store (total);
     }
 
-    // A cancel by the watch ends the reply as an error, announced or not.
-    const auto whole = length >= 0 ? received.load() == length : ! reply.isError();
+    // A cancel by the watch ends the stream as an error, announced or not.
+    const auto whole = length >= 0 ? received.load() == length : ! stream.isError();
     if (! whole)
         return watch.hasFired() ? DownloadResult::stalled : DownloadResult::connectionLost;
 

@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <memory>
 
 namespace quor
 {
@@ -13,7 +14,9 @@ namespace quor
 struct DownloadLimits
 {
     // The connection, and each wait for more of the reply: when nothing (less than one
-    // read of UpdateDownload::chunkBytes) has arrived for this long, the transfer stalled.
+    // read, UpdateDownload::chunkBytes) has come for this long, the transfer has stalled
+    // and ends. Where a cancel cannot end a blocked call (Wine's WinINet), the
+    // platform's own time-out, twice this, ends it.
     int readTimeoutMs = 10000;
     // The reply's size, announced or sent.
     juce::int64 maxBytes = juce::int64 { 256 } * 1024 * 1024;
@@ -38,12 +41,14 @@ enum class DownloadResult
 // which takes its place only when a 200 reply has arrived whole (all the bytes it
 // announced, without a transfer error) within the limits; any failure or a cancel
 // leaves an existing target untouched and removes the temporary file. The outcome
-// also goes to the debugger output.
+// also goes to the debugger output. Only the download's own threads call the network,
+// its connection closed included.
 class UpdateDownload : private juce::Thread
 {
 public:
     UpdateDownload (const juce::URL& url, const juce::File& target, const DownloadLimits& limits = {});
-    // Cancels, then waits for the thread at most stopTimeoutMs.
+    // Cancels, then waits for the thread at most stopTimeoutMs (after which JUCE stops
+    // it by force, and the reply it holds is never closed).
     ~UpdateDownload() override;
 
     void start();
@@ -53,6 +58,8 @@ public:
     // Running until the transfer has ended, then final.
     DownloadResult getResult() const { return result.load(); }
     bool hasEnded() const { return getResult() != DownloadResult::running; }
+    // The transfer has ended and its connection is closed: deleting it waits for nothing.
+    bool hasStopped() const { return hasEnded() && ! isThreadRunning(); }
     // Once it has ended in a failure, what went wrong, for a person: "the server
     // answered with status 404".
     const juce::String& getFailureReason() const { return failureReason; }
@@ -70,13 +77,14 @@ public:
 
 private:
     void run() override;
-    DownloadResult transfer();
-    DownloadResult copyReply (juce::FileOutputStream& out);
+    DownloadResult transfer (juce::WebInputStream& stream);
+    DownloadResult copyReply (juce::WebInputStream& stream, juce::FileOutputStream& out);
     juce::String describe (DownloadResult) const;
 
     const juce::File target;
     const DownloadLimits limits;
-    juce::WebInputStream reply;
+    // Shared with the thread, which keeps it if it is stopped by force.
+    const std::shared_ptr<juce::WebInputStream> reply;
     juce::TemporaryFile temporary;
     StallWatch watch;
     juce::HeapBlock<char> buffer { chunkBytes };

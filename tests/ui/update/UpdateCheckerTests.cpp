@@ -274,14 +274,19 @@ TEST_F (UpdateCheckerDownload, AfterAFailureASuccessIsConfirmedAndHidesTheBox)
 // length or alone, up to the whole.
 TEST_F (UpdateCheckerDownload, TheBoxShowsTheProgressWhileTheMessageThreadRuns)
 {
+    // The longest wait between its ticks while the download runs (the confirmation
+    // that follows opens a window, which takes a while under Wine).
     struct Ticker : juce::Timer
     {
+        explicit Ticker (const UpdateChecker& b) : box (b) {}
         void timerCallback() override
         {
             const auto now = juce::Time::getMillisecondCounterHiRes();
-            longestGap = juce::jmax (longestGap, now - last);
+            if (box.isDownloading())
+                longestGap = juce::jmax (longestGap, now - last);
             last = now;
         }
+        const UpdateChecker& box;
         double last = juce::Time::getMillisecondCounterHiRes(), longestGap = 0.0;
     };
 
@@ -290,7 +295,7 @@ TEST_F (UpdateCheckerDownload, TheBoxShowsTheProgressWhileTheMessageThreadRuns)
                            { "large-unannounced", " received", "18.9 MB received", -1.0 } })
     {
         auto& box = makeChecker (c.scenario);
-        Ticker ticker;
+        Ticker ticker (box);
         ticker.startTimer (20);
         const auto starting = juce::Time::getMillisecondCounterHiRes();
         box.downloadUpdateTo (target);
@@ -320,7 +325,6 @@ TEST_F (UpdateCheckerDownload, TheBoxShowsTheProgressWhileTheMessageThreadRuns)
         EXPECT_EQ (box.getProgressText(), c.finalText) << c.scenario;
         EXPECT_EQ (box.getProgress(), c.finalProgress) << c.scenario;
         EXPECT_FALSE (box.isVisible()) << c.scenario << ": not downloaded";
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
     }
 }
 

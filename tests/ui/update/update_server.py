@@ -45,6 +45,10 @@ HUGE_SIZE = 256 * 1024 * 1024 + 1
 # Windows archive.
 LARGE_REPEATS = 66
 
+# Every reply after which the server closes the connection says so, so that no client
+# keeps it for another request.
+CLOSING = [("Connection", "close")]
+
 VERSIONS = {
     "current": b"1.0.0",
     "current-line-break": b"1.0.0\n",
@@ -109,8 +113,7 @@ class Handler(BaseHTTPRequestHandler):
         self.send_response(200)
         if announced:
             self.send_header("Content-Length", str(len(data)))
-        else:
-            self.send_header("Connection", "close")
+        self.send_header("Connection", "close")
         self.end_headers()
         return self
 
@@ -148,7 +151,7 @@ class Handler(BaseHTTPRequestHandler):
         elif scenario == "long":
             self.reply(200, b"2" * (1 << 20))
         elif scenario == "cut-off":
-            self.reply(200, b"1.1.0", length=100)
+            self.reply(200, b"1.1.0", length=100, headers=CLOSING)
             self.close_connection = True
         elif scenario in VERSIONS:
             self.reply(200, VERSIONS[scenario])
@@ -160,14 +163,14 @@ class Handler(BaseHTTPRequestHandler):
         closed; "stall" 2000 bytes, then nothing; "hang" no reply; "steady" and
         "trickle" in paced pieces; "large" and "large-unannounced" the archive 66 times
         over, with and without its length; "unannounced" without its length; "huge" a
-        length over the program's limit; "redirect" and "redirect-loop"; else whole."""
+        length over the program's limit, then a block and closed; "redirect" and "redirect-loop"; else whole."""
         if name != ARCHIVE_NAME or scenario == "missing":
             self.reply(404, b"<html><body>Not found</body></html>")
         elif scenario == "truncated":
-            self.reply(200, ARCHIVE[: ARCHIVE_SIZE // 2], length=ARCHIVE_SIZE)
+            self.reply(200, ARCHIVE[: ARCHIVE_SIZE // 2], length=ARCHIVE_SIZE, headers=CLOSING)
             self.close_connection = True
         elif scenario == "stall":
-            self.reply(200, ARCHIVE[:2000], length=ARCHIVE_SIZE)
+            self.reply(200, ARCHIVE[:2000], length=ARCHIVE_SIZE, headers=CLOSING)
             self.hang()
         elif scenario == "hang":
             self.hang()
@@ -181,11 +184,11 @@ class Handler(BaseHTTPRequestHandler):
             # No length: the body ends where the connection does.
             self.send_whole(ARCHIVE, False).keep_sending([ARCHIVE])
         elif scenario == "huge":
-            self.send_response(200)
-            self.send_header("Content-Length", str(HUGE_SIZE))
-            self.end_headers()
-            block = bytes(65536)
-            self.keep_sending(block[: min(len(block), HUGE_SIZE - i)] for i in range(0, HUGE_SIZE, len(block)))
+            # The announcement is what a client refuses: the body stops after a block,
+            # so that none reads (or drains, as Wine's WinINet does when it closes a
+            # reply of a known length) 256 MiB.
+            self.reply(200, bytes(65536), length=HUGE_SIZE, headers=CLOSING)
+            self.close_connection = True
         elif scenario == "redirect-loop":
             self.reply(302, b"", headers=[("Location", self.path)])
         elif scenario == "redirect":
