@@ -14,12 +14,40 @@ namespace
 {
 constexpr auto dialogTitle = L"Choose a location to save the update";
 
-// The desktop folder as the user's shell folders name it in the registry.
-juce::File shellFoldersDesktop()
+// Points the desktop of the user's shell folders at a folder for the object's life
+// (under Wine the desktop, the documents and the downloads are all the home folder).
+class ScopedShellFoldersDesktop
 {
-    return juce::File (juce::WindowsRegistry::getValue (
-        "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders\\Desktop"));
-}
+public:
+    explicit ScopedShellFoldersDesktop (const juce::File& folder)
+    {
+        DWORD size = sizeof (previous);
+        hadValue = RegGetValueW (HKEY_CURRENT_USER, userShellFolders, L"Desktop",
+                                 RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, &type, previous, &size)
+                   == ERROR_SUCCESS;
+        set (REG_EXPAND_SZ, folder.getFullPathName().toWideCharPointer());
+    }
+
+    ~ScopedShellFoldersDesktop()
+    {
+        if (hadValue)
+            set (type, previous);
+        else
+            RegDeleteKeyValueW (HKEY_CURRENT_USER, userShellFolders, L"Desktop");
+    }
+
+private:
+    static void set (DWORD valueType, const wchar_t* path)
+    {
+        RegSetKeyValueW (HKEY_CURRENT_USER, userShellFolders, L"Desktop", valueType, path,
+                         static_cast<DWORD> ((wcslen (path) + 1) * sizeof (wchar_t)));
+    }
+
+    static constexpr auto userShellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    wchar_t previous[1024] = {};
+    DWORD type = REG_EXPAND_SZ;
+    bool hadValue = false;
+};
 
 HWND findDialog()
 {
@@ -68,9 +96,12 @@ TEST (UpdateSaveDialog, StartsOnTheShellFoldersDesktopWithTheProductsZip)
 {
     auto& server = LocalUpdateServer::shared();
     ASSERT_TRUE (server.isRunning());
-    const auto desktop = shellFoldersDesktop();
-    ASSERT_TRUE (desktop.isDirectory()) << "no desktop in the shell folders: " << desktop.getFullPathName();
-    const auto marker = desktop.getChildFile ("kelvra-dialog-" + juce::Uuid().toString() + ".zip");
+    const auto desktop = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                             .getChildFile ("kelvra-desktop-" + juce::Uuid().toString());
+    ASSERT_TRUE (desktop.createDirectory());
+    const ScopedShellFoldersDesktop shellFolders (desktop);
+    ASSERT_EQ (juce::File::getSpecialLocation (juce::File::userDesktopDirectory), desktop);
+    const auto marker = desktop.getChildFile ("on-the-desktop.zip");
     ASSERT_TRUE (marker.replaceWithText ("a file on the desktop"));
 
     const auto before = server.requests ("save-dialog").size();
@@ -99,5 +130,5 @@ TEST (UpdateSaveDialog, StartsOnTheShellFoldersDesktopWithTheProductsZip)
     EXPECT_TRUE (checker.isVisible());
     EXPECT_FALSE (checker.isDownloading());
     EXPECT_EQ (server.requests ("save-dialog").size(), before);
-    marker.deleteFile();
+    desktop.deleteRecursively();
 }
