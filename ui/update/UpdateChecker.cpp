@@ -24,7 +24,7 @@ juce::String describeProgress (bool replied, juce::int64 received, juce::int64 a
 }
 
 constexpr int labelIndex = 0, progressBarIndex = 1, progressLabelIndex = 2;
-constexpr int cancelIndex = 0, downloadIndex = 1;
+constexpr int downloadIndex = 1;
 } // namespace
 
 UpdateChecker::UpdateChecker (juce::String product, bool check, juce::String service)
