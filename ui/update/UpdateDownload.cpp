@@ -1,133 +1,161 @@
 #include "ui/update/UpdateDownload.h"
 
-#include <atomic>
+#include <algorithm>
 
 namespace quor
 {
 namespace
 {
-void report (const juce::String& message)
+juce::String describeSize (juce::int64 bytes)
 {
-    juce::Logger::outputDebugString (message);
+    return juce::File::descriptionOfSizeInBytes (bytes);
 }
 
-// Cancels the reply once the deadline has passed. A thread of its own: while the
-// transfer runs, the thread that asked for it waits inside the stream's reads.
-class Deadline : private juce::Thread
+juce::String describeDuration (int milliseconds)
 {
-public:
-    Deadline (juce::WebInputStream& r, int ms) : juce::Thread ("DownloadDeadline"), reply (r), durationMs (ms)
-    {
-        startThread();
-    }
-
-    ~Deadline() override
-    {
-        over.signal();
-        stopThread (10000);
-    }
-
-    bool hasPassed() const { return passed.load(); }
-
-private:
-    void run() override
-    {
-        if (over.wait (durationMs))
-            return;
-        passed.store (true);
-        reply.cancel();
-    }
-
-    juce::WebInputStream& reply;
-    const int durationMs;
-    juce::WaitableEvent over;
-    std::atomic<bool> passed { false };
-};
-
-juce::String describeBytes (juce::int64 bytes)
-{
-    return juce::String (bytes) + " bytes";
-}
-
-// Copies the whole reply, at most maxBytes of it; false when it was cut short, was
-// larger or could not be written.
-bool copyWhole (juce::WebInputStream& reply, juce::FileOutputStream& out, juce::int64 maxBytes)
-{
-    const auto announced = reply.getTotalLength();
-    const auto written = out.writeFromInputStream (reply, maxBytes + 1);
-    out.flush();
-
-    if (out.getStatus().failed())
-    {
-        report ("Failed to write the output file.");
-        return false;
-    }
-    if (written > maxBytes)
-    {
-        report ("Download refused: the reply is larger than " + describeBytes (maxBytes) + ".");
-        return false;
-    }
-    if (reply.isError() || (announced >= 0 && written != announced))
-    {
-        report ("Download incomplete: " + juce::String (written) + " of "
-                + (announced >= 0 ? juce::String (announced) : juce::String ("an unknown number of")) + " bytes.");
-        return false;
-    }
-    return true;
-}
-
-// Everything up to the temporary file being complete; the deadline watches it all.
-bool fetchInto (juce::WebInputStream& reply, juce::TemporaryFile& temporary, const DownloadLimits& limits)
-{
-    if (! reply.connect (nullptr) || reply.isError())
-    {
-        report ("Failed to open input stream.");
-        return false;
-    }
-    if (const auto status = reply.getStatusCode(); status != 200)
-    {
-        report ("Download failed: the server answered " + juce::String (status) + ".");
-        return false;
-    }
-    if (const auto announced = reply.getTotalLength(); announced > limits.maxBytes)
-    {
-        report ("Download refused: the reply announces " + describeBytes (announced) + ", more than "
-                + describeBytes (limits.maxBytes) + ".");
-        return false;
-    }
-
-    juce::FileOutputStream out (temporary.getFile(), 16384);
-    if (! out.openedOk())
-    {
-        report ("Failed to open output file.");
-        return false;
-    }
-    return copyWhole (reply, out, limits.maxBytes);
+    return milliseconds % 1000 == 0 ? juce::String (milliseconds / 1000) + " s" : juce::String (milliseconds) + " ms";
 }
 } // namespace
 
-bool downloadToFile (const juce::URL& url, const juce::File& target, const DownloadLimits& limits)
+// The platform's own time-outs are twice the watch's, so that the watch decides
+// wherever a cancel ends a blocked call, and the platform ends the call where it
+// cannot (Wine's WinINet).
+UpdateDownload::UpdateDownload (const juce::URL& url, const juce::File& targetFile, const DownloadLimits& downloadLimits)
+    : juce::Thread ("UpdateDownload"),
+      target (targetFile),
+      limits (downloadLimits),
+      reply (std::make_shared<juce::WebInputStream> (url, true)),
+      temporary (targetFile),
+      watch (*reply, downloadLimits.readTimeoutMs)
 {
-    juce::WebInputStream reply (url, true);
-    reply.withConnectionTimeout (limits.readTimeoutMs).withNumRedirectsToFollow (5);
-    juce::TemporaryFile temporary (target);
+    reply->withConnectionTimeout (2 * limits.readTimeoutMs).withNumRedirectsToFollow (5);
+}
+
+UpdateDownload::~UpdateDownload()
+{
+    cancel();
+    stopThread (stopTimeoutMs);
+}
+
+void UpdateDownload::start()
+{
+    startThread();
+}
+
+void UpdateDownload::cancel()
+{
+    // The exit flag first: the thread takes a call ended by the cancel for one.
+    signalThreadShouldExit();
+    watch.cancelNow();
+}
+
+void UpdateDownload::run()
+{
+    const auto stream = reply;
+    watch.start();
+    const auto outcome = transfer (*stream);
+    watch.stop (-1); // never by force: it may be closing the reply
+
+    if (outcome != DownloadResult::succeeded)
+    {
+        temporary.deleteTemporaryFile();
+        failureReason = describe (outcome);
+    }
+    juce::Logger::outputDebugString (outcome == DownloadResult::succeeded   ? juce::String ("Download completed successfully!")
+                                     : outcome == DownloadResult::cancelled ? juce::String ("Download cancelled.")
+                                                                            : "Download failed: " + failureReason + ".");
+    result.store (outcome);
+    stream->cancel();
+}
+
+// Everything up to the target being replaced by the whole reply.
+DownloadResult UpdateDownload::transfer (juce::WebInputStream& stream)
+{
+    // A folder of that name is never replaced (on Windows, with all it holds).
+    if (target.isDirectory())
+        return DownloadResult::notWritable;
+
+    const auto connected = ! threadShouldExit() && stream.connect (nullptr);
+    if (threadShouldExit())
+        return DownloadResult::cancelled;
+    if (watch.hasFired())
+        return DownloadResult::stalled;
+
+    // A stream that came whole or cut short before connect returned is already in
+    // the stream (an error on it then tells only that it was cut short).
+    status = stream.getStatusCode();
+    if (status != 200)
+        return status > 0 ? DownloadResult::refused : DownloadResult::unreachable;
+    if (! connected)
+        return DownloadResult::unreachable;
+
+    announced.store (stream.getTotalLength());
+    replied.store (true);
+    if (announced.load() > limits.maxBytes)
+        return DownloadResult::tooLarge;
 
     {
-        const Deadline deadline (reply, limits.deadlineMs);
-        if (! fetchInto (reply, temporary, limits))
+        juce::FileOutputStream out (temporary.getFile(), 16384);
+        if (! out.openedOk())
+            return DownloadResult::notWritable;
+        if (const auto copied = copyReply (stream, out); copied != DownloadResult::succeeded)
+            return copied;
+    }
+
+    if (threadShouldExit())
+        return DownloadResult::cancelled;
+    return temporary.overwriteTargetFileWithTemporary() ? DownloadResult::succeeded : DownloadResult::notWritable;
+}
+
+DownloadResult UpdateDownload::copyReply (juce::WebInputStream& stream, juce::FileOutputStream& out)
+{
+    const auto length = announced.load();
+    while (length < 0 || received.load() < length)
+    {
+        const auto wanted = length < 0 ? chunkBytes : static_cast<int> (std::min<juce::int64> (chunkBytes, length - received.load()));
+        const auto count = stream.read (buffer.get(), wanted);
+        if (threadShouldExit())
+            return DownloadResult::cancelled;
+        if (count <= 0)
+            break;
+
+        watch.arrived();
+        const auto total = received.load() + count;
+        if (total > limits.maxBytes)
+            return DownloadResult::tooLarge;
+        if (! out.write (buffer.get(), static_cast<size_t> (count)))
+            return DownloadResult::notWritable;
+        received.store (total);
+    }
+
+    // A cancel by the watch ends the stream as an error, announced or not.
+    const auto whole = length >= 0 ? received.load() == length : ! stream.isError();
+    if (! whole)
+        return watch.hasFired() ? DownloadResult::stalled : DownloadResult::connectionLost;
+
+    out.flush();
+    return out.getStatus().wasOk() ? DownloadResult::succeeded : DownloadResult::notWritable;
+}
+
+juce::String UpdateDownload::describe (DownloadResult outcome) const
+{
+    switch (outcome)
+    {
+        case DownloadResult::cancelled:      return "it was cancelled";
+        case DownloadResult::unreachable:    return "the server could not be reached";
+        case DownloadResult::refused:        return "the server answered with status " + juce::String (status);
+        case DownloadResult::tooLarge:       return "the file is larger than " + describeSize (limits.maxBytes);
+        case DownloadResult::stalled:        return "the transfer stalled: nothing arrived for " + describeDuration (limits.readTimeoutMs);
+        case DownloadResult::notWritable:    return "the chosen file could not be written";
+        case DownloadResult::connectionLost:
         {
-            if (deadline.hasPassed())
-                report ("Download stopped: it took longer than " + juce::String (limits.deadlineMs) + " ms.");
-            return false;
+            const auto length = announced.load();
+            return "the connection was lost after " + describeSize (received.load())
+                   + (length >= 0 ? " of " + describeSize (length) : juce::String());
         }
+        case DownloadResult::running:
+        case DownloadResult::succeeded:      break;
     }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-    {
-        report ("Failed to open output file.");
-        return false;
-    }
-    report ("Download completed successfully!");
-    return true;
+    return {};
 }
 } // namespace quor

@@ -7,7 +7,8 @@ names the scenario, so a test picks one by the service address it gives:
 
   /<scenario>/plugin-info/Kelvra.txt     the version text ("long": a mebibyte of it;
                                          "cut-off": a 200 reply that ends early)
-  /<scenario>/plugin-files/a/<name>.zip  the archive (only Kelvra-<platform>.zip exists)
+  /<scenario>/plugin-files/a/<name>.zip  the archive (only Kelvra-<platform>.zip exists; see
+                                         archive() for the scenarios)
   GET /log                               one line per request so far: method, path, Accept header
 
   update_server.py [--platform NAME]     serves Kelvra-NAME.zip (default Linux)
@@ -17,8 +18,7 @@ names the scenario, so a test picks one by the service address it gives:
                                          (for test programs that cannot read its output:
                                          Windows programs under Wine)
 
-A reply that trickles ends by itself after DRIP_LIMIT seconds, and every reply ends
-when its client goes.
+Every reply ends when its client goes, and a hanging one when the server stops.
 """
 
 import argparse
@@ -32,14 +32,22 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 ARCHIVE_NAME = "Kelvra-Linux.zip"
 ARCHIVE_SIZE = 300000
 
-# A trickle of DRIP_BYTES every DRIP_PAUSE seconds: steady enough for curl's speed
-# check (100 bytes/s), far too slow to finish the archive before DRIP_LIMIT.
-DRIP_BYTES = 256
-DRIP_PAUSE = 0.1
-DRIP_LIMIT = 10.0
+# Replies sent in pieces of so many bytes, one every PIECE_PAUSE seconds: "steady"
+# takes about 3.7 s for the archive, "trickle" about 15 s.
+STEADY_PIECE = 4096
+TRICKLE_PIECE = 1024
+PIECE_PAUSE = 0.05
 
 # One byte over the program's size limit for a download.
 HUGE_SIZE = 256 * 1024 * 1024 + 1
+
+# The large reply: the archive this many times over, about the size of today's
+# Windows archive.
+LARGE_REPEATS = 66
+
+# Every reply after which the server closes the connection says so, so that no client
+# keeps it for another request.
+CLOSING = [("Connection", "close")]
 
 VERSIONS = {
     "current": b"1.0.0",
@@ -95,13 +103,19 @@ class Handler(BaseHTTPRequestHandler):
         self.close_connection = True
 
     @staticmethod
-    def drip(pieces):
-        end = time.monotonic() + DRIP_LIMIT
-        for piece in pieces:
-            if time.monotonic() >= end:
-                return
-            yield piece
-            stopping.wait(DRIP_PAUSE)
+    def paced(data, size):
+        for i in range(0, len(data), size):
+            yield data[i : i + size]
+            stopping.wait(PIECE_PAUSE)
+
+    def send_whole(self, data, announced):
+        """A 200 reply of the data, with its length announced or ended by closing."""
+        self.send_response(200)
+        if announced:
+            self.send_header("Content-Length", str(len(data)))
+        self.send_header("Connection", "close")
+        self.end_headers()
+        return self
 
     def do_GET(self):
         if self.path == "/log":
@@ -137,7 +151,7 @@ class Handler(BaseHTTPRequestHandler):
         elif scenario == "long":
             self.reply(200, b"2" * (1 << 20))
         elif scenario == "cut-off":
-            self.reply(200, b"1.1.0", length=100)
+            self.reply(200, b"1.1.0", length=100, headers=CLOSING)
             self.close_connection = True
         elif scenario in VERSIONS:
             self.reply(200, VERSIONS[scenario])
@@ -145,34 +159,36 @@ class Handler(BaseHTTPRequestHandler):
             self.reply(404, b"1.1.0")
 
     def archive(self, scenario, name):
+        """The archive as the scenario sends it: "missing" 404; "truncated" half, then
+        closed; "stall" 2000 bytes, then nothing; "hang" no reply; "steady" and
+        "trickle" in paced pieces; "large" and "large-unannounced" the archive 66 times
+        over, with and without its length; "unannounced" without its length; "huge" a
+        length over the program's limit, then a block and closed; "redirect" and "redirect-loop"; else whole."""
         if name != ARCHIVE_NAME or scenario == "missing":
             self.reply(404, b"<html><body>Not found</body></html>")
         elif scenario == "truncated":
-            self.reply(200, ARCHIVE[: ARCHIVE_SIZE // 2], length=ARCHIVE_SIZE)
+            self.reply(200, ARCHIVE[: ARCHIVE_SIZE // 2], length=ARCHIVE_SIZE, headers=CLOSING)
             self.close_connection = True
         elif scenario == "stall":
-            self.reply(200, ARCHIVE[:2000], length=ARCHIVE_SIZE)
+            self.reply(200, ARCHIVE[:2000], length=ARCHIVE_SIZE, headers=CLOSING)
             self.hang()
-        elif scenario == "slow-drip":
-            self.send_response(200)
-            self.send_header("Content-Length", str(ARCHIVE_SIZE))
-            self.end_headers()
-            self.keep_sending(self.drip(ARCHIVE[i : i + DRIP_BYTES] for i in range(0, ARCHIVE_SIZE, DRIP_BYTES)))
-        elif scenario == "slow-headers":
-            self.wfile.write(b"HTTP/1.1 200 OK\r\n")
-            self.keep_sending(self.drip(b"X-Padding-%d: %s\r\n" % (i, b"x" * DRIP_BYTES) for i in range(1000000)))
+        elif scenario == "hang":
+            self.hang()
+        elif scenario in ("steady", "trickle"):
+            piece = STEADY_PIECE if scenario == "steady" else TRICKLE_PIECE
+            self.send_whole(ARCHIVE, True).keep_sending(self.paced(ARCHIVE, piece))
+        elif scenario in ("large", "large-unannounced"):
+            large = ARCHIVE * LARGE_REPEATS
+            self.send_whole(large, scenario == "large").keep_sending(self.paced(large, 1 << 20))
         elif scenario == "unannounced":
             # No length: the body ends where the connection does.
-            self.send_response(200)
-            self.send_header("Connection", "close")
-            self.end_headers()
-            self.keep_sending([ARCHIVE])
+            self.send_whole(ARCHIVE, False).keep_sending([ARCHIVE])
         elif scenario == "huge":
-            self.send_response(200)
-            self.send_header("Content-Length", str(HUGE_SIZE))
-            self.end_headers()
-            block = bytes(65536)
-            self.keep_sending(block[: min(len(block), HUGE_SIZE - i)] for i in range(0, HUGE_SIZE, len(block)))
+            # The announcement is what a client refuses: the body stops after a block,
+            # so that none reads (or drains, as Wine's WinINet does when it closes a
+            # reply of a known length) 256 MiB.
+            self.reply(200, bytes(65536), length=HUGE_SIZE, headers=CLOSING)
+            self.close_connection = True
         elif scenario == "redirect-loop":
             self.reply(302, b"", headers=[("Location", self.path)])
         elif scenario == "redirect":
