@@ -104,6 +104,10 @@ DownloadResult UpdateDownload::transfer (juce::WebInputStream& stream)
 
     if (threadShouldExit())
         return DownloadResult::cancelled;
+    // The stream's last flush does not report a write cut short (a full disk): the
+    // file on disk must hold every byte.
+    if (temporary.getFile().getSize() != received.load())
+        return DownloadResult::notWritable;
     return temporary.overwriteTargetFileWithTemporary() ? DownloadResult::succeeded : DownloadResult::notWritable;
 }
 

@@ -1,3 +1,4 @@
+#include "tests/common/FileSizeLimit.h"
 #include "tests/ui/update/LocalUpdateServer.h"
 #include "ui/update/UpdateDownload.h"
 #include "ui/update/UpdateService.h"
@@ -229,6 +230,20 @@ TEST_F (UpdateDownloadTest, AFileThatCannotBeWrittenFailsWithoutAFile)
     }
     EXPECT_FALSE (inMissingFolder.exists());
     EXPECT_EQ (aFolder.getChildFile ("inside.txt").loadFileAsString(), "kept");
+}
+
+// A disk that fills up before the last of the archive is on it: the cut-off file
+// never takes the place of the one there.
+TEST_F (UpdateDownloadTest, ADiskThatFillsUpLeavesTheExistingFileAsItWas)
+{
+    ASSERT_TRUE (target.replaceWithText (previous));
+    const FileSizeLimit limit ((juce::int64) LocalUpdateServer::archive().getSize() - 100);
+    if (! limit.holds (folder))
+        GTEST_SKIP() << "no file size limit on this platform";
+
+    EXPECT_STREQ (nameOf (download (server.address ("newer"))), "not writable");
+    EXPECT_EQ (transfer->getFailureReason(), "the chosen file could not be written");
+    expectTargetUntouched ("disk full");
 }
 
 // Seen from another thread while it runs, the count only grows, never past the
