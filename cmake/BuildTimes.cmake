@@ -3,7 +3,8 @@
 file(GLOB KELVRA_JUCE_MODULE_SOURCES ${JUCE_MODULES_DIR}/juce_*/juce_*.cpp)
 
 # kelvra_build_juce_unoptimised(<target>): the JUCE that a test host or a build
-# tool compiles for itself, at -O0 and, in the sanitizer builds, uninstrumented.
+# tool compiles for itself, at -O0 and, in the sanitizer builds, uninstrumented
+# (appended to the COMPILE_OPTIONS of JUCE's module sources in that target).
 # Neither needs its speed or checks of it; the plug-in and the shared code,
 # which the tests check, keep both.
 function(kelvra_build_juce_unoptimised target)
@@ -21,8 +22,9 @@ endfunction()
 # kelvra_precompile_juce_headers(<target> [REUSE_FROM <other>] [HEADERS <headers...>]):
 # the target's own sources share one precompiled header of JUCE modules' headers
 # (by default those of audio_utils and dsp), or the one of another target of the
-# same flags. JUCE's module sources, which set up its headers themselves, go
-# without it.
+# same flags. It appends the own code's flags to the header's source file and
+# sets SKIP_PRECOMPILE_HEADERS on JUCE's module sources, which set up its headers
+# themselves.
 function(kelvra_precompile_juce_headers target)
     cmake_parse_arguments(PARSE_ARGV 1 ARG "" "REUSE_FROM" "HEADERS")
     if(ARG_REUSE_FROM)
@@ -36,7 +38,7 @@ function(kelvra_precompile_juce_headers target)
         get_target_property(binary_dir ${target} BINARY_DIR)
         kelvra_own_code_flags(flags ${target})
         set_property(SOURCE ${binary_dir}/CMakeFiles/${target}.dir/cmake_pch.hxx.cxx TARGET_DIRECTORY ${target}
-                     PROPERTY COMPILE_OPTIONS ${flags})
+                     APPEND PROPERTY COMPILE_OPTIONS ${flags})
     endif()
     set_property(SOURCE ${KELVRA_JUCE_MODULE_SOURCES} TARGET_DIRECTORY ${target} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

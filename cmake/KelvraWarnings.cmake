@@ -29,10 +29,19 @@ function(kelvra_own_code_flags variable target)
     set(${variable} ${KELVRA_OWN_CODE_FLAGS} "-isystem${juce}" PARENT_SCOPE)
 endfunction()
 
-# kelvra_add_sources(<target> <files...>): adds project sources to a target with
-# the flags of the project's own code.
+# kelvra_add_sources(<target> <files...>): adds project sources to a target and
+# appends the flags of the project's own code to each file's COMPILE_OPTIONS in
+# that target's folder, once a file however many targets there take it. Every
+# function here that gives a file options appends them, so the order of the
+# calls never drops an option set before.
 function(kelvra_add_sources target)
     target_sources(${target} PRIVATE ${ARGN})
     kelvra_own_code_flags(flags ${target})
-    set_source_files_properties(${ARGN} TARGET_DIRECTORY ${target} PROPERTIES COMPILE_OPTIONS "${flags}")
+    foreach(source IN LISTS ARGN)
+        get_property(given SOURCE ${source} TARGET_DIRECTORY ${target} PROPERTY KELVRA_OWN_CODE_FLAGS_GIVEN)
+        if(NOT given)
+            set_property(SOURCE ${source} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_OPTIONS ${flags})
+            set_property(SOURCE ${source} TARGET_DIRECTORY ${target} PROPERTY KELVRA_OWN_CODE_FLAGS_GIVEN TRUE)
+        endif()
+    endforeach()
 endfunction()
