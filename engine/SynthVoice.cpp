@@ -39,6 +39,9 @@ namespace
 {
 float fourthPower (float x) noexcept { return x * x * x * x; }
 
+// The operators' level-weighted sum to the voice's output, linear.
+constexpr float voiceOutputScale = 0.2f;
+
 // The phase step of a frequency, F x 2^24 / rate truncated; none at a rate that
 // is no rate (a voice's rate is 0 until the synthesiser's first good one).
 uint32_t phaseStep (float frequency, double rate) noexcept
@@ -208,8 +211,8 @@ void MSynthVoice::prepareBlock() noexcept
     const auto& params = sound->params;
     settings.rate = getSampleRate();
     settings.drift = params.drift;
-    settings.feedback = params.feedback > 0.0f ? fourthPower (params.feedback) : 0.0f;
-    settings.outputGain = noteGain * 0.2f * params.master;
+    settings.feedbackDepth = params.feedback > 0.0f ? fourthPower (params.feedback) : 0.0f;
+    settings.outputGain = noteGain * voiceOutputScale * params.master;
     settings.bend = getPitchBendRatio();
     for (size_t k = 0; k < numOperators; ++k)
     {
@@ -220,7 +223,7 @@ void MSynthVoice::prepareBlock() noexcept
         for (size_t source = k + 1; source < numOperators; ++source)
         {
             const float amount = params.matrix[source][k];
-            settings.modulation[source][k] = amount > 0.0f ? fourthPower (amount) : 0.0f;
+            settings.modulationDepth[source][k] = amount > 0.0f ? fourthPower (amount) : 0.0f;
         }
     }
 }
@@ -309,7 +312,7 @@ bool MSynthVoice::renderOperatorSix (int numSamples, FeedbackLane& lane) noexcep
         return false;
     }
 
-    if (settings.feedback <= 0.0f)
+    if (settings.feedbackDepth <= 0.0f)
     {
         Loops::renderOperator ({ shape, chunk.phase, nullptr, envelope, velocityFactor, op.gain, 0.0f, out }, nullptr, numSamples);
         lastOp6Output = out[numSamples - 1];
@@ -318,12 +321,12 @@ bool MSynthVoice::renderOperatorSix (int numSamples, FeedbackLane& lane) noexcep
 
     if (shape == WaveShape::sine && Loops::scaleEnvelopeExactly (envelope, numSamples))
     {
-        lane = FeedbackLane { chunk.phase, envelope, velocityFactor, op.gain, settings.feedback, lastOp6Output, out };
+        lane = FeedbackLane { chunk.phase, envelope, velocityFactor, op.gain, settings.feedbackDepth, lastOp6Output, out };
         return true;
     }
 
     withWave (shape, [&] (auto wave) {
-        lastOp6Output = renderFeedback (wave, chunk.phase, settings.feedback, lastOp6Output, envelope, velocityFactor, op.gain, out, numSamples);
+        lastOp6Output = renderFeedback (wave, chunk.phase, settings.feedbackDepth, lastOp6Output, envelope, velocityFactor, op.gain, out, numSamples);
     });
     return false;
 }
@@ -351,11 +354,11 @@ bool MSynthVoice::renderOperator (size_t k, const bool* sounding, const float* c
     ModulationSources modulation;
     for (size_t source = numOperators; source-- > k + 1;)
     {
-        const float amount = settings.modulation[source][k];
-        if (amount != 0.0f && sounding[source])
+        const float depth = settings.modulationDepth[source][k];
+        if (depth != 0.0f && sounding[source])
         {
             modulation.in[modulation.count] = outputs[source];
-            modulation.amount[modulation.count++] = amount;
+            modulation.amount[modulation.count++] = depth;
         }
     }
     Loops::renderOperator ({ shape, phase, &modulation, envelope, velocityFactors[k], op.gain, op.level, out }, sum, numSamples);

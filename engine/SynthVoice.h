@@ -104,13 +104,16 @@ private:
     {
         double rate = 44100.0;
         float drift = 0.0f;
-        float feedback = 0.0f; // fourth power
-        float outputGain = 0.0f;
+        // What operator 6's previous output is multiplied by to modulate its
+        // phase: the feedback parameter to the fourth power.
+        float feedbackDepth = 0.0f;
+        float outputGain = 0.0f; // note gain x voice output scale x master, linear
         float bend = 1.0f;
         std::array<float, numOperators> fineFactor {};
         std::array<uint32_t, numOperators> steadyIncrement {};
-        // modulation[s][d]: fourth power of the amount by which operator s+1 modulates d+1.
-        std::array<std::array<float, numOperators>, numOperators> modulation {};
+        // modulationDepth[s][d]: what operator s+1's output is multiplied by to
+        // modulate operator d+1's phase: the matrix amount to the fourth power.
+        std::array<std::array<float, numOperators>, numOperators> modulationDepth {};
     };
 
     // Operator 6 of the current chunk, handed from its own stage to the lower
