@@ -284,19 +284,39 @@ TEST (FdnReverb, SweptAllpassesFollowTheirRecurrence)
     struct Lane { double delay, lfoRate, g; };
     constexpr Lane lanes[] { { 9.25, 7.0, 0.6 }, { 5.5, 3.0, -0.4 }, { 13.0, 11.0, 0.6 }, { 20.75, 0.5, 0.3 } };
 
-    const auto sine = [] (double x) {
-        x -= std::floor (x);
-        const double t = 2.0 * x - 1.0, p = (1.0 - std::abs (t)) * (-4.0 * t);
-        return 0.225 * (p * std::abs (p) - p) + p;
-    };
-
     struct Recurrence
     {
+        static double sine (double x)
+        {
+            x -= std::floor (x);
+            const double t = 2.0 * x - 1.0, p = (1.0 - std::abs (t)) * (-4.0 * t);
+            return 0.225 * (p * std::abs (p) - p) + p;
+        }
+
+        double at (int i) const { return buffer[(size_t) ((i % size + size) % size)]; }
+
+        double tick (double x, const Lane& lane, double depth)
+        {
+            const double sweep = 0.3 * sine (1.23 * phase) + 0.7 * sine (phase);
+            phase += lane.lfoRate / rate;
+            if (phase >= 1.0) phase -= 1.0;
+
+            double r = writePos - (sweep * depth + lane.delay);
+            if (r < 0.0) r += size;
+            const int i = (int) r;
+            const double f = r - i;
+            const double ym = at (i - 1), y0 = at (i), y1 = at (i + 1), y2 = at (i + 2);
+            const double c1 = 0.5 * (y1 - ym), c2 = ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2, c3 = 1.5 * (y0 - y1) + 0.5 * (y2 - ym);
+            const double d = ((c3 * f + c2) * f + c1) * f + y0;
+            const double v = lane.g * d + x;
+            buffer[(size_t) writePos] = v;
+            writePos = (writePos + 1) % size;
+            return d - lane.g * v;
+        }
+
         std::vector<double> buffer = std::vector<double> (size, 0.0);
         double phase = 0.0;
         int writePos = 0;
-
-        double at (int i) const { return buffer[(size_t) ((i % size + size) % size)]; }
     };
 
     for (const double depth : { 2.5, 0.0 })
@@ -315,34 +335,14 @@ TEST (FdnReverb, SweptAllpassesFollowTheirRecurrence)
         Recurrence expected[std::size (lanes)];
         std::mt19937 noise (7);
         std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-
         for (int n = 0; n < 400; ++n)
         {
             const float x = n < 200 ? uniform (noise) : 0.0f;
             float delayed[std::size (lanes)];
             allpasses.read (delayed);
-
             for (size_t i = 0; i < std::size (lanes); ++i)
-            {
-                auto& e = expected[i];
-                const double sweep = 0.3 * sine (1.23 * e.phase) + 0.7 * sine (e.phase);
-                e.phase += lanes[i].lfoRate / rate;
-                if (e.phase >= 1.0) e.phase -= 1.0;
-
-                double r = e.writePos - (sweep * depth + lanes[i].delay);
-                if (r < 0.0) r += size;
-                const int k = (int) r;
-                const double f = r - k;
-                const double ym = e.at (k - 1), y0 = e.at (k), y1 = e.at (k + 1), y2 = e.at (k + 2);
-                const double c1 = 0.5 * (y1 - ym), c2 = ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2, c3 = 1.5 * (y0 - y1) + 0.5 * (y2 - ym);
-                const double d = ((c3 * f + c2) * f + c1) * f + y0;
-                const double v = lanes[i].g * d + x;
-                e.buffer[(size_t) e.writePos] = v;
-                e.writePos = (e.writePos + 1) % size;
-
-                ASSERT_NEAR (allpasses.feed (i, delayed[i], x), d - lanes[i].g * v, 1e-4)
+                ASSERT_NEAR (allpasses.feed (i, delayed[i], x), expected[i].tick (x, lanes[i], depth), 1e-4)
                     << "all-pass " << i + 1 << ", depth " << depth << ", sample " << n;
-            }
         }
     }
 }
