@@ -30,71 +30,14 @@ void Envelope::reset() noexcept
     releaseStart = 0.0f;
 }
 
+// One sample of render: the state machine is written there alone.
 void Envelope::tick() noexcept
 {
-    switch (state)
-    {
-        case idle:
-            value = 0.0f;
-            break;
-
-        case attackState:
-            if (attack == 0.0f)
-            {
-                value = 1.0f;
-                state = decayState;
-            }
-            else
-            {
-                value += 1.0f / (attack * sampleRate);
-                if (value >= 1.0f)
-                {
-                    value = 1.0f;
-                    state = decayState;
-                }
-            }
-            break;
-
-        case decayState:
-            if (decay == 0.0f)
-                value = sustain;
-            else
-                value -= (1.0f - sustain) / (decay * sampleRate);
-
-            if (sustain >= value)
-            {
-                value = sustain;
-                state = sustainState;
-            }
-            break;
-
-        case sustainState:
-            value = sustain;
-            break;
-
-        case releaseState:
-            if (release == 0.0f)
-            {
-                state = idle;
-                value = 0.0f;
-            }
-            else
-            {
-                value -= releaseStart / (release * sampleRate);
-                if (value <= 0.0f)
-                {
-                    state = idle;
-                    value = 0.0f;
-                }
-            }
-            break;
-
-        default:
-            break;
-    }
+    float valueBefore;
+    render (&valueBefore, 1);
 }
 
-// The same steps as tick(), with each state's step computed once per run.
+// Each state's step is computed once per run of samples in that state.
 bool Envelope::render (float* destination, int numSamples) noexcept
 {
     bool anyNonZero = false;

@@ -29,10 +29,11 @@ public:
     void noteOff() noexcept;
     void reset() noexcept;
 
+    // Advances one sample: render of one value, which it drops.
     void tick() noexcept;
 
-    // Writes the values of numSamples successive ticks (each the value before
-    // its tick) and leaves the envelope where numSamples ticks leave it.
+    // Writes the values of numSamples successive samples (each the value
+    // before its step) and leaves the envelope numSamples steps on.
     // Returns false when every value written is 0.
     bool render (float* destination, int numSamples) noexcept;
 

@@ -1,7 +1,9 @@
-// The kernel of the delay lines, built once per instruction set (see
-// engine/simd/CMakeLists.txt): this file is compiled with the flags of the
-// build it is included in, which names its xsimd architecture
-// KELVRA_BUILD_ARCH, and on its own as the scalar build.
+// The kernel of the delay lines: the arithmetic of BbdLine::process, the
+// per-sample definition in BbdLine.cpp, bit for bit, staged over a chunk of
+// samples. Built once per instruction set (see engine/simd/CMakeLists.txt):
+// this file is compiled with the flags of the build it is included in, which
+// names its xsimd architecture KELVRA_BUILD_ARCH, and on its own as the scalar
+// build.
 #include "engine/effects/BbdBlockLoops.h"
 
 #include "engine/effects/BbdLine.h"
@@ -23,7 +25,7 @@ using namespace quor::lanes;
 namespace
 {
 using cdouble = std::complex<double>;
-constexpr size_t numPoles = BbdFilterSpec::maxOrder;
+constexpr size_t numPoles = BbdFilterPoles::maxOrder;
 } // namespace
 
 template <size_t numLines, typename Arch>

@@ -6,7 +6,8 @@ class BbdLine;
 
 // The delay lines' kernel in the build for one instruction set (an xsimd
 // architecture, or quor::simd::Scalar): whole blocks of one line, or of two
-// sharing their input filter, chunk by chunk.
+// sharing their input filter, chunk by chunk; what BbdLine::process gives
+// sample by sample.
 template <typename Arch>
 struct BbdBlockLoops
 {

@@ -9,29 +9,29 @@
 #include <mutex>
 #include <utility>
 
-const BbdFilterSpec bbdInputFilterSpec {
+const BbdFilterPoles bbdInputFilterPoles {
     0,
     5,
     { { 251589.0, 0.0 }, { -130428.0, -4165.0 }, { -130428.0, 4165.0 }, { 4634.0, -22873.0 }, { 4634.0, 22873.0 } },
     { { -46580.0, 0.0 }, { -55482.0, 25082.0 }, { -55482.0, -25082.0 }, { -26292.0, -59437.0 }, { -26292.0, 59437.0 } }
 };
 
-const BbdFilterSpec bbdOutputFilterSpec {
+const BbdFilterPoles bbdOutputFilterPoles {
     1,
     5,
     { { 5092.0, 0.0 }, { 11256.0, -99566.0 }, { 11256.0, 99566.0 }, { -13802.0, -24606.0 }, { -13802.0, 24606.0 } },
     { { -176261.0, 0.0 }, { -51468.0, 21437.0 }, { -51468.0, -21437.0 }, { -26276.0, -59699.0 }, { -26276.0, 59699.0 } }
 };
 
-BbdFilterCoefs::BbdFilterCoefs (double sampleRate, const BbdFilterSpec& spec, int numSteps)
-    : order (spec.order), steps (numSteps)
+BbdFilterCoefs::BbdFilterCoefs (double sampleRate, const BbdFilterPoles& filter, int numSteps)
+    : order (filter.order), steps (numSteps)
 {
     const auto numPoles = static_cast<size_t> (order);
     gains.resize (static_cast<size_t> (steps) * numPoles);
     poleSteps.resize (numPoles);
 
     for (size_t k = 0; k < numPoles; ++k)
-        poleSteps[k] = std::exp (spec.poles[k] / sampleRate);
+        poleSteps[k] = std::exp (filter.poles[k] / sampleRate);
 
     for (int i = 0; i < steps; ++i)
     {
@@ -40,16 +40,16 @@ BbdFilterCoefs::BbdFilterCoefs (double sampleRate, const BbdFilterSpec& spec, in
         for (size_t k = 0; k < numPoles; ++k)
         {
             const auto index = static_cast<size_t> (i) * numPoles + k;
-            if (spec.kind == 0)
-                gains[index] = (spec.residues[k] / sampleRate) * std::pow (poleSteps[k], d);
+            if (filter.kind == 0)
+                gains[index] = (filter.residues[k] / sampleRate) * std::pow (poleSteps[k], d);
             else
-                gains[index] = (spec.residues[k] / spec.poles[k]) * std::pow (poleSteps[k], 1.0 - d);
+                gains[index] = (filter.residues[k] / filter.poles[k]) * std::pow (poleSteps[k], 1.0 - d);
         }
     }
 
     double sum = 0.0;
     for (size_t k = 0; k < numPoles; ++k)
-        sum += (spec.residues[k] / spec.poles[k]).real();
+        sum += (filter.residues[k] / filter.poles[k]).real();
     directGain = -sum;
 
     const auto width = static_cast<size_t> (laneWidth);
@@ -76,7 +76,7 @@ struct CacheEntry
 {
     float sampleRate;
     int steps;
-    const BbdFilterSpec* spec;
+    const BbdFilterPoles* filter;
     BbdFilterCoefs coefs;
 };
 
@@ -89,19 +89,19 @@ struct CacheStore
 CacheStore cacheStore;
 } // namespace
 
-const BbdFilterCoefs* BbdFilterCache::get (float sampleRate, const BbdFilterSpec& spec)
+const BbdFilterCoefs* BbdFilterCache::get (float sampleRate, const BbdFilterPoles& filter)
 {
     constexpr int steps = BbdFilterCoefs::defaultSteps;
 
     {
         const std::lock_guard<std::mutex> lock (cacheStore.mutex);
         for (const auto& entry : cacheStore.entries)
-            if (entry->sampleRate == sampleRate && entry->steps == steps && entry->spec == &spec)
+            if (entry->sampleRate == sampleRate && entry->steps == steps && entry->filter == &filter)
                 return &entry->coefs;
     }
 
     // Computed outside the lock; two threads missing at once may both append.
-    auto entry = std::make_unique<CacheEntry> (CacheEntry { sampleRate, steps, &spec, BbdFilterCoefs (sampleRate, spec, steps) });
+    auto entry = std::make_unique<CacheEntry> (CacheEntry { sampleRate, steps, &filter, BbdFilterCoefs (sampleRate, filter, steps) });
     const BbdFilterCoefs* result = &entry->coefs;
 
     const std::lock_guard<std::mutex> lock (cacheStore.mutex);
@@ -126,8 +126,8 @@ void BbdLine::setup (double sampleRate)
     // Both tables have BbdFilterCoefs::defaultSteps rows: the kernel places
     // input and output ticks between rows alike.
     const auto rate = static_cast<float> (sampleRate);
-    inputCoefs = BbdFilterCache::get (rate, bbdInputFilterSpec);
-    outputCoefs = BbdFilterCache::get (rate, bbdOutputFilterSpec);
+    inputCoefs = BbdFilterCache::get (rate, bbdInputFilterPoles);
+    outputCoefs = BbdFilterCache::get (rate, bbdOutputFilterPoles);
 
     stages = numStages;
     buckets.assign (static_cast<size_t> (stages), 0.0f);
@@ -157,7 +157,103 @@ void BbdLine::clear()
     outputState = {};
 }
 
-// Block processing, in the kernel's build for the processor (BbdBlockLoops.cpp).
+namespace
+{
+using cdouble = std::complex<double>;
+
+// Complex products written out: the same arithmetic as std::complex's,
+// without its checks for infinite operands, which the filters never produce.
+cdouble multiply (const cdouble& a, const cdouble& b) noexcept
+{
+    return { a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real() };
+}
+
+// The real part of the sum of gains[k] x state[k] over the poles.
+template <size_t numPoles>
+double realOfProductSum (const cdouble* gains, const std::array<cdouble, numPoles>& state) noexcept
+{
+    double sum = 0.0;
+    for (size_t k = 0; k < numPoles; ++k)
+        sum += gains[k].real() * state[k].real() - gains[k].imag() * state[k].imag();
+    return sum;
+}
+} // namespace
+
+float BbdLine::process (float input, float clockRatio) noexcept
+{
+    if (inputCoefs == nullptr || outputCoefs == nullptr)
+        return 0.0f;
+
+    // The clock's ticks in this sample, each at its position d inside it.
+    PoleArray outputSum {};
+    if (clockRatio > 0.0f)
+    {
+        const double ratio = std::min (clockRatio, maxClockRatio);
+        const double total = ratio + clockPhase;
+        const int numTicks = static_cast<int> (total);
+
+        for (int t = 0; t < numTicks; ++t)
+        {
+            const double position = (1.0 - clockPhase + static_cast<double> (t)) / ratio;
+            const double d = position - std::floor (position);
+
+            if ((tickCount & 1) != 0)
+                outputTick (d, outputSum);
+            else
+                inputTick (d);
+
+            // Counted in unsigned arithmetic: the count wraps after hours of play
+            // without overflow, and its parity carries on alternating.
+            tickCount = static_cast<int> (static_cast<unsigned> (tickCount) + 1u);
+        }
+
+        clockPhase = total - std::floor (total);
+    }
+
+    // Both filter banks advance a sample; the output bank takes what the
+    // output ticks added.
+    for (size_t k = 0; k < inputState.size(); ++k)
+        inputState[k] = multiply (inputCoefs->poleSteps[k], inputState[k]) + static_cast<double> (input);
+
+    double y = outputCoefs->directGain * lastBucket;
+    for (size_t k = 0; k < outputState.size(); ++k)
+    {
+        outputState[k] = multiply (outputCoefs->poleSteps[k], outputState[k]) + outputSum[k];
+        y += outputState[k].real();
+    }
+
+    return static_cast<float> (y);
+}
+
+// The input filter's state through the two gain rows around the tick, blended
+// by the weight of the second, into the bucket at the write position.
+void BbdLine::inputTick (double d) noexcept
+{
+    const auto blend = inputCoefs->blendAt (d);
+    const double sum0 = realOfProductSum (inputCoefs->row (blend.row0), inputState);
+    const double sum1 = realOfProductSum (inputCoefs->row (blend.row1), inputState);
+    buckets[writeIndex] = static_cast<float> ((1.0 - blend.fraction) * sum0 + blend.fraction * sum1);
+    writeIndex = (writeIndex + 1) % static_cast<unsigned> (stages);
+}
+
+// The step from the last bucket read to the one at the write position, through
+// the interpolated output gains, added to the sample's output sum.
+void BbdLine::outputTick (double d, PoleArray& outputSum) noexcept
+{
+    const auto blend = outputCoefs->blendAt (d);
+    const auto* g0 = outputCoefs->row (blend.row0);
+    const auto* g1 = outputCoefs->row (blend.row1);
+    const double bucket = static_cast<double> (buckets[writeIndex]);
+    const double step = bucket - lastBucket;
+    const double w0 = step * (1.0 - blend.fraction);
+    const double w1 = step * blend.fraction;
+    for (size_t k = 0; k < outputSum.size(); ++k)
+        outputSum[k] += w0 * g0[k] + w1 * g1[k];
+    lastBucket = bucket;
+}
+
+// Block processing, in the kernel's build for the processor (BbdBlockLoops.cpp):
+// the arithmetic of process, sample for sample, in another order of work.
 // Per chunk of samples, one pass runs the clock of each line and the input
 // filter, listing every tick's position and storing the filter state before
 // each sample; the input ticks then run as one flat loop, each writing its

@@ -13,7 +13,7 @@
 // steps back into audio, each tick with its exact position inside the sample.
 
 // A filter as a sum of complex one-pole sections: residues R and poles P (rad/s).
-struct BbdFilterSpec
+struct BbdFilterPoles
 {
     static constexpr int maxOrder = 5;
 
@@ -23,8 +23,8 @@ struct BbdFilterSpec
     std::complex<double> poles[maxOrder];
 };
 
-extern const BbdFilterSpec bbdInputFilterSpec;
-extern const BbdFilterSpec bbdOutputFilterSpec;
+extern const BbdFilterPoles bbdInputFilterPoles;
+extern const BbdFilterPoles bbdOutputFilterPoles;
 
 // Over-aligned storage for the buckets and the lane tables.
 template <typename T, std::size_t Alignment>
@@ -53,7 +53,7 @@ struct BbdFilterCoefs
     static constexpr int defaultSteps = 128;
 
     BbdFilterCoefs() = default;
-    BbdFilterCoefs (double sampleRate, const BbdFilterSpec& spec, int numSteps = defaultSteps);
+    BbdFilterCoefs (double sampleRate, const BbdFilterPoles& filter, int numSteps = defaultSteps);
 
     // The two rows around the tick position d (0 <= d < 1) and the weight of the second.
     struct RowBlend
@@ -106,7 +106,7 @@ struct BbdFilterCoefs
 class BbdFilterCache
 {
 public:
-    static const BbdFilterCoefs* get (float sampleRate, const BbdFilterSpec& spec);
+    static const BbdFilterCoefs* get (float sampleRate, const BbdFilterPoles& filter);
     static size_t size();
 };
 
@@ -120,10 +120,15 @@ public:
     void setup (double sampleRate);
     void clear();
 
-    // `count` audio samples; clockRatios[i] is the number of clock ticks in
-    // sample i. The delay is 2 x 256 ticks, so D seconds need a clock ratio of
-    // 512 / (D x fs). The ticks of up to blockChunk samples at a time run in
-    // flat loops, in the kernel's build for this processor.
+    // One audio sample, as the algorithm reads: the definition that the block
+    // kernel reproduces bit for bit. clockRatio is the number of clock ticks in
+    // this sample; the delay is 2 x 256 ticks, so D seconds need a clock ratio
+    // of 512 / (D x fs). Without setup, silence.
+    float process (float input, float clockRatio) noexcept;
+
+    // `count` samples of process, clockRatios[i] the ratio of sample i. The
+    // ticks of up to blockChunk samples at a time run in flat loops, in the
+    // kernel's build for this processor (BbdBlockLoops.cpp).
     void processBlock (const float* input, const float* clockRatios, float* output, int count) noexcept;
 
     // processBlock of two lines on the same input, as the chorus's two sides.
@@ -152,10 +157,14 @@ private:
     double lastBucket = 0.0;
     const BbdFilterCoefs* inputCoefs = nullptr;
     const BbdFilterCoefs* outputCoefs = nullptr;
-    // Per-pole state; both filters have BbdFilterSpec::maxOrder poles.
-    using PoleArray = std::array<std::complex<double>, BbdFilterSpec::maxOrder>;
+    // Per-pole state; both filters have BbdFilterPoles::maxOrder poles.
+    using PoleArray = std::array<std::complex<double>, BbdFilterPoles::maxOrder>;
     PoleArray inputState {};
     PoleArray outputState {};
+
+    // The steps of process: one tick of each kind at position d in the sample.
+    void inputTick (double d) noexcept;
+    void outputTick (double d, PoleArray& outputSum) noexcept;
 
     // Scratch of processBlock, sized in setup for blockChunk samples at the
     // highest clock ratio: at most maxTicks ticks, half of them input ticks.
@@ -177,5 +186,4 @@ private:
 
     template <std::size_t numLines, typename Arch>
     friend struct BbdChunkRunner;
-    friend struct BbdLineBySample;
 };

@@ -1,6 +1,7 @@
 #include "engine/effects/FdnReverb.h"
 
 #include "engine/effects/FdnReverbBlockLoops.h"
+#include "engine/effects/FdnReverbKernels.h"
 #include "engine/simd/InstructionSets.h"
 
 #include <algorithm>
@@ -8,7 +9,7 @@
 
 // The kernel (FdnReverbBlockLoops.cpp) runs in the registers of AVX-512 or
 // AVX2, or one lane wide in the scalar build. No sum is reordered, so every
-// build gives the same results.
+// build gives the same results: those of process, the per-sample definition.
 
 namespace quor
 {
@@ -48,6 +49,19 @@ float decibelsToGain (float dB)
 {
     return juce::Decibels::decibelsToGain (dB, -100.0f);
 }
+
+// Cubic reads of N ring buffers, one position each.
+template <size_t N>
+void readCubic (const std::array<std::vector<float>, N>& buffers, const float* sizes, const float* positions, float* out) noexcept
+{
+    for (size_t i = 0; i < N; ++i)
+    {
+        const float r = wrapPosition<float> (positions[i], sizes[i]);
+        const int index = static_cast<int> (r);
+        const auto n = neighboursAt (buffers[i].data(), static_cast<int> (buffers[i].size()), index);
+        out[i] = catmullRom<float> (n.ym1, n.y0, n.y1, n.y2, r - static_cast<float> (index));
+    }
+}
 } // namespace
 
 //==============================================================================
@@ -70,6 +84,36 @@ void FdnReverb::AllpassLanes<N>::clear()
     std::fill (std::begin (writePos), std::end (writePos), 0);
     std::fill (std::begin (lfoPhase), std::end (lfoPhase), 0.0f);
 }
+
+template <size_t N>
+void FdnReverb::AllpassLanes<N>::read (float* delayed) noexcept
+{
+    bool modulated = false;
+    for (size_t i = 0; i < N; ++i)
+        modulated |= depth[i] != 0.0f;
+
+    float positions[N], sizes[N];
+    for (size_t i = 0; i < N; ++i)
+    {
+        positions[i] = static_cast<float> (writePos[i]) - allpassReadOffset (lfoPhase[i], depth[i], delay[i], modulated);
+        lfoPhase[i] = wrapPhase (lfoPhase[i] + lfoRate[i] / sampleRate);
+        sizes[i] = bufferLength;
+    }
+    readCubic (buffers, sizes, positions, delayed);
+}
+
+template <size_t N>
+float FdnReverb::AllpassLanes<N>::feed (size_t i, float delayed, float input) noexcept
+{
+    const auto step = allpassStep (feedback[i], delayed, input);
+    auto& b = buffers[i];
+    b[static_cast<size_t> (writePos[i])] = step.fed;
+    writePos[i] = ring::next (writePos[i], static_cast<int> (b.size()));
+    return step.out;
+}
+
+// The input diffusers' all-passes out of line too: the tests run them on their own.
+template struct FdnReverb::AllpassLanes<static_cast<size_t> (FdnReverb::numInputDiffusers)>;
 
 //==============================================================================
 template <size_t N>
@@ -264,6 +308,67 @@ int FdnReverb::chunkLengthLimit() const noexcept
     return limit >= 1.0f ? static_cast<int> (limit) : 1;
 }
 
+FdnReverb::Output FdnReverb::process (float input) noexcept
+{
+    if (lines[0].empty())
+        return { 0.0f, 0.0f, 0.0f };
+
+    if (dirty.load())
+        updateParameters();
+
+    const float gIn = inputGain.getNextValue();
+    const float gOut = outputGain.getNextValue();
+    const float dry = dryRamp.getNextValue();
+
+    // The input diffusers in series; their delayed samples are read first.
+    constexpr auto numDiffusers = static_cast<size_t> (numInputDiffusers);
+    float delayed[numDiffusers];
+    inputDiffusers.read (delayed);
+    float m = gIn * input;
+    for (size_t i = 0; i < numDiffusers; ++i)
+        m = inputDiffusers.feed (i, delayed[i], m);
+
+    float positions[lineCount];
+    lineReadPositions (positions);
+    readCubic (lines, lineLengths, positions, lineOut);
+
+    float sum = 0.0f, lineSum = 0.0f;
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        sum += lineOut[i] * tapGains[i][0];
+        lineSum += lineOut[i];
+    }
+
+    // Householder feedback: I - (2 / 12) 1 1^T.
+    const float mean = lineSum / 6.0f;
+    float reflected[lineCount], feedback[lineCount];
+    for (size_t i = 0; i < lineCount; ++i)
+        reflected[i] = lineOut[i] - mean;
+    lossFilters.process (reflected, feedback);
+
+    // The line all-passes, and their results into the lines.
+    float allpassDelayed[lineCount];
+    lineAllpasses.read (allpassDelayed);
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        auto& line = lines[i];
+        line[static_cast<size_t> (lineWriteIndex[i])] = lineAllpasses.feed (i, allpassDelayed[i], feedback[i] + m);
+        lineWriteIndex[i] = ring::next (lineWriteIndex[i], static_cast<int> (line.size()));
+    }
+
+    return { outputChain (sum), dry * gIn, gOut };
+}
+
+void FdnReverb::lineReadPositions (float* positions) noexcept
+{
+    for (size_t i = 0; i < lineCount; ++i)
+    {
+        const float mod = (0.75f * fastSineOf (lfoPhase1[i]) + 0.25f * fastSineOf (lfoPhase2[i])) * current.modDepth;
+        lfoPhase1[i] = wrapPhase (lfoPhase1[i] + lfoIncrement1[i]);
+        lfoPhase2[i] = wrapPhase (lfoPhase2[i] + lfoIncrement2[i]);
+        positions[i] = static_cast<float> (lineWriteIndex[i]) - (static_cast<float> (lineDelays[i]) + mod);
+    }
+}
 
 void FdnReverb::processBlock (const float* input, float* wet, int count) noexcept
 {

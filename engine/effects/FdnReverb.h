@@ -40,11 +40,26 @@ public:
     void prepare (const juce::dsp::ProcessSpec& spec);
     void reset();
 
-    // The wet signal of `count` samples, worked a chunk at a time: each delay
-    // element runs over the whole chunk on its own, which gives what running
-    // the network sample by sample gives while every element's read lies
-    // further back than the chunk is long. The dry and output ramps advance a
-    // step per sample; changed settings are taken at the start of the call.
+    // What one sample gives: the wet signal, the dry level times the input
+    // gain, and the output gain.
+    struct Output
+    {
+        float wet;
+        float dryGain;
+        float outputGain;
+    };
+
+    // One sample, as the algorithm reads: the definition that processBlock's
+    // kernel reproduces bit for bit. Changed settings are taken first. Before
+    // prepare, silence.
+    Output process (float input) noexcept;
+
+    // The wet signal of `count` samples of process, worked a chunk at a time
+    // (FdnReverbBlockLoops.cpp): each delay element runs over the whole chunk
+    // on its own, which gives what running the network sample by sample gives
+    // while every element's read lies further back than the chunk is long. The
+    // dry and output ramps advance a step per sample; changed settings are
+    // taken at the start of the call.
     void processBlock (const float* input, float* wet, int count) noexcept;
 
     void updateParameters();
@@ -106,6 +121,12 @@ private:
         void prepare (float newSampleRate, int bufferSize);
         void clear();
 
+        // One sample of process, in two halves: every lane's delayed sample at
+        // its swept read position (phase offset 0), advancing the LFOs; then
+        // lane i's input fed in with its delayed sample, giving its output.
+        void read (float* delayed) noexcept;
+        float feed (size_t i, float delayed, float input) noexcept;
+
         // One lane over a chunk, from its read positions: all its reads, then
         // its feeds and writes.
         template <typename V>
@@ -148,7 +169,6 @@ private:
 
     template <typename V, bool withDiffusers, size_t count>
     struct LineSweeps;
-    friend struct FdnReverbBySample;
     template <typename Arch>
     friend struct FdnReverbBlockLoops;
     // The parts of updateParameters, from `current`.
@@ -157,6 +177,9 @@ private:
     void setAllpassSettings (float fs) noexcept;
     void setOutputSectionAndPreDelay (float fs) noexcept;
     int chunkLengthLimit() const noexcept;
+    // The twelve lines' modulated read positions for one sample of process,
+    // advancing their LFOs.
+    void lineReadPositions (float* positions) noexcept;
     float outputChain (float tapSum) noexcept;
     template <typename V>
     void processChunk (const float* input, float* wet, int count) noexcept;

@@ -1,7 +1,9 @@
-// The reverb's kernel, built once per instruction set (see
-// engine/simd/CMakeLists.txt): this file is compiled with the flags of the
-// build it is included in, which names its xsimd architecture
-// KELVRA_BUILD_ARCH, and on its own as the scalar build.
+// The reverb's kernel: the arithmetic of FdnReverb::process, the per-sample
+// definition in FdnReverb.cpp, bit for bit, each stage over a chunk of
+// samples. Built once per instruction set (see engine/simd/CMakeLists.txt):
+// this file is compiled with the flags of the build it is included in, which
+// names its xsimd architecture KELVRA_BUILD_ARCH, and on its own as the scalar
+// build.
 #include "engine/effects/FdnReverbBlockLoops.h"
 
 #include "engine/effects/FdnReverbKernels.h"

@@ -1,10 +1,10 @@
 #pragma once
 
 // The reverb kernel's helpers, written once for a float or for lanes of
-// floats, and the recursive sections it runs sample by sample; the tests'
-// per-sample definition of the reverb runs on them too. Included only by the reverb's own files; the
-// helpers have internal linkage, so that each instruction-set build keeps its
-// own.
+// floats, and the recursive sections it runs sample by sample; the per-sample
+// definition, FdnReverb::process, runs on them too. Included only by the
+// reverb's own files; the helpers have internal linkage, so that each
+// instruction-set build keeps its own.
 #include "engine/effects/FdnReverb.h"
 #include "engine/effects/RingIndex.h"
 #include "engine/simd/FloatLanes.h"

@@ -1,5 +1,4 @@
 #include "engine/effects/BbdLine.h"
-#include "tests/engine/effects/BbdLineBySample.h"
 
 #include "tests/engine/effects/BlockLoopWidths.h"
 #include "tests/engine/effects/FloatBits.h"
@@ -58,7 +57,7 @@ std::vector<float> run (BbdLine& line, const std::vector<float>& input, float ra
     std::vector<float> out;
     out.reserve (input.size());
     for (auto x : input)
-        out.push_back (processSample (line, x, ratio));
+        out.push_back (line.process (x, ratio));
     return out;
 }
 } // namespace
@@ -67,10 +66,10 @@ TEST (BbdFilterCoefs, PoleStepsDirectGainAndRowsFollowResiduesAndPoles)
 {
     constexpr double fs = 48000.0;
 
-    struct Case { const BbdFilterSpec& spec; const FilterTable& table; bool isInput; };
-    for (const auto& c : { Case { bbdInputFilterSpec, inputTable, true }, Case { bbdOutputFilterSpec, outputTable, false } })
+    struct Case { const BbdFilterPoles& filter; const FilterTable& table; bool isInput; };
+    for (const auto& c : { Case { bbdInputFilterPoles, inputTable, true }, Case { bbdOutputFilterPoles, outputTable, false } })
     {
-        const BbdFilterCoefs coefs (fs, c.spec);
+        const BbdFilterCoefs coefs (fs, c.filter);
         ASSERT_EQ (coefs.order, 5);
         ASSERT_EQ (coefs.steps, 128);
 
@@ -250,8 +249,8 @@ TEST (BbdFilterCache, LinesAtOneRateShareEntriesAndANewRateAddsThem)
     EXPECT_EQ (BbdFilterCache::size(), before + 4);
     EXPECT_NE (c.getInputCoefs(), a.getInputCoefs());
 
-    EXPECT_EQ (BbdFilterCache::get (static_cast<float> (firstRate), bbdInputFilterSpec), a.getInputCoefs());
-    EXPECT_EQ (BbdFilterCache::get (static_cast<float> (firstRate), bbdOutputFilterSpec), a.getOutputCoefs());
+    EXPECT_EQ (BbdFilterCache::get (static_cast<float> (firstRate), bbdInputFilterPoles), a.getInputCoefs());
+    EXPECT_EQ (BbdFilterCache::get (static_cast<float> (firstRate), bbdOutputFilterPoles), a.getOutputCoefs());
     EXPECT_EQ (BbdFilterCache::size(), before + 4);
 }
 
@@ -306,7 +305,7 @@ std::vector<float> perSample (BbdLine& line, const std::vector<float>& input, co
 {
     std::vector<float> out (input.size());
     for (size_t i = 0; i < input.size(); ++i)
-        out[i] = processSample (line, input[i], ratios[i]);
+        out[i] = line.process (input[i], ratios[i]);
     return out;
 }
 
@@ -387,7 +386,7 @@ TEST (BbdLine, BlockProcessingRunsInPlaceAndMixesWithProcess)
     {
         if (start % 3 == 0)
         {
-            buffer[start] = processSample (mixed, buffer[start], ratios[start]);
+            buffer[start] = mixed.process (buffer[start], ratios[start]);
             ++start;
             continue;
         }

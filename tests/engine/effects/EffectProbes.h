@@ -43,6 +43,10 @@ struct FdnReverbProbe
     static Memory lineAllpass (quor::FdnReverb& r, size_t i) { return { r.lineAllpasses.buffers[i], r.lineAllpasses.writePos[i] }; }
     static Memory inputDiffuser (quor::FdnReverb& r, size_t i) { return { r.inputDiffusers.buffers[i], r.inputDiffusers.writePos[i] }; }
 
+    // The input diffusers themselves, four swept all-passes that a test may set
+    // up and run one sample at a time.
+    static auto& inputDiffusers (quor::FdnReverb& r) { return r.inputDiffusers; }
+
     const quor::FdnReverb& reverb;
 };
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "engine/effects/FaustChorus.h"
+#include "engine/effects/FdnReverb.h"
 #include "engine/effects/FixedReverbSettings.h"
-#include "tests/engine/effects/FdnReverbBySample.h"
 
 #include <algorithm>
 #include <utility>
@@ -39,6 +39,6 @@ inline std::vector<float> reverbOf (const std::vector<float>& input, double samp
 
     std::vector<float> wet;
     for (auto x : input)
-        wet.push_back (processSample (reverb, x).wet);
+        wet.push_back (reverb.process (x).wet);
     return wet;
 }

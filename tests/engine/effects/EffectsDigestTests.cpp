@@ -7,7 +7,6 @@
 // for bit; a changed digest means changed arithmetic, not a stale constant.
 
 #include "engine/effects/FaustChorus.h"
-#include "tests/engine/effects/FdnReverbBySample.h"
 #include "engine/effects/FdnReverb.h"
 #include "tests/engine/effects/BlockLoopWidths.h"
 #include "engine/effects/FixedReverbSettings.h"
@@ -128,7 +127,7 @@ std::vector<float> renderReverb (ReverbRun run, double sampleRate, const std::fu
             length = std::min (length, changes[nextChange].first - n);
         if (run == ReverbRun::bySample)
             for (size_t i = n; i < n + length; ++i)
-                out[i] = processSample (reverb, input[i]).wet;
+                out[i] = reverb.process (input[i]).wet;
         else
             reverb.processBlock (input.data() + n, out.data() + n, static_cast<int> (length));
         n += length;

@@ -1,5 +1,4 @@
 #include "tests/engine/effects/BlockLoopWidths.h"
-#include "tests/engine/effects/BbdLineBySample.h"
 #include "tests/engine/effects/EffectProbes.h"
 #include "tests/engine/effects/FloatBits.h"
 #include "tests/engine/effects/TestNoise.h"
@@ -256,14 +255,14 @@ struct ReferenceChorus
             const float advanced = lfoPhase + previousRate * invRate;
             lfoPhase = advanced - std::floor (advanced);
             const float lfo = 1.0f - std::abs (2.0f * lfoPhase - 1.0f);
-            const float wetLeft = processSample (left, x, 512.0f / ((leftBase + (leftTop - leftBase) * lfo) * fs));
+            const float wetLeft = left.process (x, 512.0f / ((leftBase + (leftTop - leftBase) * lfo) * fs));
             outLeft[i] = (wetLeft + 0.83f * x) * fade + (1.0f - fade) * x;
 
             rightBase = smooth (rightBase, base);
             rightTop = smooth (rightTop, top);
             j = smooth (j, inversion);
             const float lfoRight = (1.0f - j) * lfo + (1.0f - lfo) * j;
-            const float wetRight = processSample (right, x, 512.0f / ((rightBase + (rightTop - rightBase) * lfoRight) * fs));
+            const float wetRight = right.process (x, 512.0f / ((rightBase + (rightTop - rightBase) * lfoRight) * fs));
             outRight[i] = (wetRight + 0.83f * x) * fade + (1.0f - fade) * x;
         }
     }

@@ -1,6 +1,4 @@
 #include "tests/engine/effects/EffectProbes.h"
-#include "tests/engine/effects/FdnReverbBySample.h"
-#include "tests/engine/effects/ModulatedAllpass.h"
 #include "tests/engine/effects/BlockLoopWidths.h"
 #include "engine/effects/FixedReverbSettings.h"
 #include "tests/engine/effects/TestNoise.h"
@@ -29,7 +27,7 @@ std::vector<float> impulseResponse (FdnReverb& reverb, size_t length)
     std::vector<float> out;
     out.reserve (length);
     for (size_t n = 0; n < length; ++n)
-        out.push_back (processSample (reverb, n == 0 ? 1.0f : 0.0f).wet);
+        out.push_back (reverb.process (n == 0 ? 1.0f : 0.0f).wet);
     return out;
 }
 
@@ -230,12 +228,12 @@ TEST (FdnReverb, ResetLeavesSilenceForSilentInput)
     std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
     float tail = 0.0f;
     for (int n = 0; n < 44100; ++n)
-        tail = std::max (tail, std::abs (processSample (reverb, dist (rng)).wet));
+        tail = std::max (tail, std::abs (reverb.process (dist (rng)).wet));
     ASSERT_GT (tail, 0.01f);
 
     reverb.reset();
     for (int n = 0; n < 2 * 44100; ++n)
-        ASSERT_EQ (processSample (reverb, 0.0f).wet, 0.0f) << "sample " << n;
+        ASSERT_EQ (reverb.process (0.0f).wet, 0.0f) << "sample " << n;
 }
 
 TEST (FdnReverb, GainsAtOrBelowMinusOneHundredDecibelsAreSilent)
@@ -247,7 +245,7 @@ TEST (FdnReverb, GainsAtOrBelowMinusOneHundredDecibelsAreSilent)
 
     for (int n = 0; n < 3000; ++n)
     {
-        const auto out = processSample (reverb, n == 0 ? 1.0f : 0.3f);
+        const auto out = reverb.process (n == 0 ? 1.0f : 0.3f);
         ASSERT_EQ (out.wet, 0.0f);
         ASSERT_EQ (out.dryGain, 0.0f);
         ASSERT_EQ (out.outputGain, 0.0f);
@@ -275,53 +273,77 @@ TEST (FdnReverb, FastSineFollowsTheSine)
         EXPECT_NEAR (quor::fastSineOf (x), std::sin (2.0 * juce::MathConstants<double>::pi * x), 0.0011) << x;
 }
 
-// One swept all-pass, computed here from its defining recurrence in double precision:
-// read at writePos - ((0.3 s1 + 0.7 s0) depth + delay) by Catmull-Rom, v = g d + x, y = d - g v.
-TEST (ModulatedAllpass, TickFollowsTheSweptAllpassRecurrence)
+// The reverb's swept all-passes (its four input diffusers, each set up on its
+// own) one sample at a time, against their defining recurrence computed here
+// in double precision: read at writePos - ((0.3 s1 + 0.7 s0) depth + delay) by
+// Catmull-Rom, v = g d + x, y = d - g v. Without depth the read is at the delay.
+TEST (FdnReverb, SweptAllpassesFollowTheirRecurrence)
 {
     constexpr int size = 64;
-    constexpr double rate = 1000.0, lfoRate = 7.0, depth = 2.5, delay = 9.25, g = 0.6;
+    constexpr double rate = 1000.0;
+    struct Lane { double delay, lfoRate, g; };
+    constexpr Lane lanes[] { { 9.25, 7.0, 0.6 }, { 5.5, 3.0, -0.4 }, { 13.0, 11.0, 0.6 }, { 20.75, 0.5, 0.3 } };
 
-    quor::ModulatedAllpass allpass;
-    allpass.prepare ((float) rate, size);
-    allpass.delay = (float) delay;
-    allpass.depth = (float) depth;
-    allpass.lfoRate = (float) lfoRate;
-    allpass.feedback = (float) g;
+    struct Recurrence
+    {
+        static double sine (double x)
+        {
+            x -= std::floor (x);
+            const double t = 2.0 * x - 1.0, p = (1.0 - std::abs (t)) * (-4.0 * t);
+            return 0.225 * (p * std::abs (p) - p) + p;
+        }
 
-    const auto sine = [] (double x) {
-        x -= std::floor (x);
-        const double t = 2.0 * x - 1.0, p = (1.0 - std::abs (t)) * (-4.0 * t);
-        return 0.225 * (p * std::abs (p) - p) + p;
+        double at (int i) const { return buffer[(size_t) ((i % size + size) % size)]; }
+
+        double tick (double x, const Lane& lane, double depth)
+        {
+            const double sweep = 0.3 * sine (1.23 * phase) + 0.7 * sine (phase);
+            phase += lane.lfoRate / rate;
+            if (phase >= 1.0) phase -= 1.0;
+
+            double r = writePos - (sweep * depth + lane.delay);
+            if (r < 0.0) r += size;
+            const int i = (int) r;
+            const double f = r - i;
+            const double ym = at (i - 1), y0 = at (i), y1 = at (i + 1), y2 = at (i + 2);
+            const double c1 = 0.5 * (y1 - ym), c2 = ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2, c3 = 1.5 * (y0 - y1) + 0.5 * (y2 - ym);
+            const double d = ((c3 * f + c2) * f + c1) * f + y0;
+            const double v = lane.g * d + x;
+            buffer[(size_t) writePos] = v;
+            writePos = (writePos + 1) % size;
+            return d - lane.g * v;
+        }
+
+        std::vector<double> buffer = std::vector<double> (size, 0.0);
+        double phase = 0.0;
+        int writePos = 0;
     };
 
-    std::vector<double> buffer (size, 0.0);
-    const auto at = [&buffer] (int i) { return buffer[(size_t) ((i % size + size) % size)]; };
-    double phase = 0.0;
-    int writePos = 0;
-    std::mt19937 noise (7);
-    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-
-    for (int n = 0; n < 400; ++n)
+    for (const double depth : { 2.5, 0.0 })
     {
-        const float x = n < 200 ? uniform (noise) : 0.0f;
-        const double phaseOffset = 0.125;
-        const double sweep = 0.3 * sine (1.23 * phase + phaseOffset) + 0.7 * sine (phase + phaseOffset);
-        phase += lfoRate / rate;
-        if (phase >= 1.0) phase -= 1.0;
+        FdnReverb reverb;
+        auto& allpasses = FdnReverbProbe::inputDiffusers (reverb);
+        allpasses.prepare ((float) rate, size);
+        for (size_t i = 0; i < std::size (lanes); ++i)
+        {
+            allpasses.delay[i] = (float) lanes[i].delay;
+            allpasses.depth[i] = (float) depth;
+            allpasses.lfoRate[i] = (float) lanes[i].lfoRate;
+            allpasses.feedback[i] = (float) lanes[i].g;
+        }
 
-        double r = writePos - (sweep * depth + delay);
-        if (r < 0.0) r += size;
-        const int i = (int) r;
-        const double f = r - i;
-        const double ym = at (i - 1), y0 = at (i), y1 = at (i + 1), y2 = at (i + 2);
-        const double c1 = 0.5 * (y1 - ym), c2 = ym - 2.5 * y0 + 2.0 * y1 - 0.5 * y2, c3 = 1.5 * (y0 - y1) + 0.5 * (y2 - ym);
-        const double d = ((c3 * f + c2) * f + c1) * f + y0;
-        const double v = g * d + x;
-        buffer[(size_t) writePos] = v;
-        writePos = (writePos + 1) % size;
-
-        ASSERT_NEAR (allpass.tick (x, (float) phaseOffset), d - g * v, 1e-4) << "sample " << n;
+        Recurrence expected[std::size (lanes)];
+        std::mt19937 noise (7);
+        std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+        for (int n = 0; n < 400; ++n)
+        {
+            const float x = n < 200 ? uniform (noise) : 0.0f;
+            float delayed[std::size (lanes)];
+            allpasses.read (delayed);
+            for (size_t i = 0; i < std::size (lanes); ++i)
+                ASSERT_NEAR (allpasses.feed (i, delayed[i], x), expected[i].tick (x, lanes[i], depth), 1e-4)
+                    << "all-pass " << i + 1 << ", depth " << depth << ", sample " << n;
+        }
     }
 }
 
@@ -378,7 +400,7 @@ TEST (FdnReverb, BlockProcessingEqualsSampleBySampleProcessing)
         {
             if (n == input.size() / 2)
                 c.change (bySample);
-            expected.push_back (processSample (bySample, input[n]).wet);
+            expected.push_back (bySample.process (input[n]).wet);
         }
 
         size_t start = 0;
@@ -398,7 +420,7 @@ TEST (FdnReverb, BlockProcessingEqualsSampleBySampleProcessing)
             ASSERT_EQ (std::bit_cast<std::uint32_t> (actual[n]), std::bit_cast<std::uint32_t> (expected[n])) << "sample " << n;
 
         // Both leave the same ramps behind.
-        const auto a = processSample (bySample, 0.0f), b = processSample (byBlock, 0.0f);
+        const auto a = bySample.process (0.0f), b = byBlock.process (0.0f);
         EXPECT_EQ (a.dryGain, b.dryGain);
         EXPECT_EQ (a.outputGain, b.outputGain);
         EXPECT_EQ (a.wet, b.wet);
