@@ -2,7 +2,7 @@
 // control and the overlays) into an image, on the software renderer, as a matrix
 // knob drag repaints it. Arguments: window width and height, and the display
 // scale in percent (the image has the physical pixels of the window).
-#include "presets/KelvraAudioProcessor.h"
+#include "processor/KelvraAudioProcessor.h"
 #include "ui/editor/KelvraAudioProcessorEditor.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
-#include "presets/KelvraAudioProcessor.h"
-#include "engine/ParameterIds.h"
-#include "engine/SynthVoice.h"
+#include "processor/KelvraAudioProcessor.h"
+#include "engine/parameters/ParameterIds.h"
+#include "engine/voice/SynthVoice.h"
 #include "bench/KernelBuildSelection.h"
 
 #include <benchmark/benchmark.h>

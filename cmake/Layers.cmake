@@ -1,11 +1,12 @@
-# The project's code in layers, each the library of one top folder, which sees only
+# The project's code in layers, each the library of one folder, which sees only
 # its own folder and the folders of the layers below it:
 #
-#   Kelvra            plugin/    the shared code of both deliverables, with JUCE
-#   kelvra_interface  ui/        (the makers' interface library, ui/library, apart)
-#   kelvra_presets    presets/   with the embedded resources' index
-#   kelvra_engine     engine/    of JUCE only the modules without an interface
-#                                (the makers' DSP library, engine/dsp, apart)
+#   Kelvra               plugin/          the shared code of both deliverables, with JUCE
+#   kelvra_interface     ui/              on the processor and the interface library
+#   kelvra_processor     processor/       with the embedded resources' index
+#   kelvra_engine        engine/          of JUCE only the modules without an interface
+#   kelvra_ui_library    libraries/ui/    the interface library: JUCE and the DSP library
+#   kelvra_dsp_library   libraries/dsp/   the DSP library: no JUCE
 #
 # A layer's sources reach headers through a folder of links to the folders it may
 # see (and to the JUCE modules it may use), never through the source tree's root:
@@ -13,11 +14,11 @@
 # layers are object libraries whose objects the plug-in's library holds together
 # with JUCE, so no link order among them matters.
 
-# kelvra_add_layer(<target> <folder> [BELOW <layers...>] [JUCE_MODULES <modules...>]):
+# kelvra_add_layer(<target> <folder> [BELOW <layers...>] [NO_JUCE | JUCE_MODULES <modules...>]):
 # the layer of <folder> on top of the given layers, seeing the JUCE modules given
-# (all of them when none are).
+# (none with NO_JUCE, all of them when none are given).
 function(kelvra_add_layer target folder)
-    cmake_parse_arguments(PARSE_ARGV 2 ARG "" "" "BELOW;JUCE_MODULES")
+    cmake_parse_arguments(PARSE_ARGV 2 ARG "NO_JUCE" "" "BELOW;JUCE_MODULES")
     add_library(${target} OBJECT)
 
     set(folders ${folder})
@@ -35,7 +36,7 @@ function(kelvra_add_layer target folder)
     endforeach()
 
     set(juce ${JUCE_MODULES_DIR})
-    if(ARG_JUCE_MODULES)
+    if(ARG_NO_JUCE OR ARG_JUCE_MODULES)
         set(juce ${CMAKE_BINARY_DIR}/layers/${target}-juce)
         file(REMOVE_RECURSE ${juce})
         file(MAKE_DIRECTORY ${juce})

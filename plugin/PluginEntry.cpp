@@ -1,5 +1,5 @@
 #include "plugin/HostDpiAwareness.h"
-#include "presets/KelvraAudioProcessor.h"
+#include "processor/KelvraAudioProcessor.h"
 #include "ui/editor/KelvraAudioProcessorEditor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

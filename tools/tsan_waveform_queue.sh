@@ -11,7 +11,7 @@ flags=(-std=c++20 -O1 -g -fsanitize=thread -I"$modules" -I.
        -DJUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1 -DJUCE_STANDALONE_APPLICATION=1 -DJUCE_USE_CURL=0
        -DJUCE_MODULE_AVAILABLE_juce_core=1 -DJUCE_MODULE_AVAILABLE_juce_audio_basics=1 -DNDEBUG=1)
 sources=("$modules/juce_core/juce_core.cpp" "$modules/juce_audio_basics/juce_audio_basics.cpp"
-         ui/library/WaveformVisualiser.cpp tests/ui/library/tsan/WaveformQueueRace.cpp)
+         libraries/ui/WaveformVisualiser.cpp tests/libraries/ui/tsan/WaveformQueueRace.cpp)
 
 # JUCE's modules are compiled once; the project's two files every time.
 objects=()

@@ -7,7 +7,7 @@
 //
 // --trace 1 prints the call stack of the first allocation made while processing.
 
-#include "presets/KelvraAudioProcessor.h"
+#include "processor/KelvraAudioProcessor.h"
 #include "tests/common/HeapAllocations.h"
 
 #include <array>

@@ -5,10 +5,10 @@
 // ThreadSanitizer (tools/sanitizers.sh) every race fails the run; in the other
 // builds the test checks that the output stays finite and the state whole.
 
-#include "presets/KelvraAudioProcessor.h"
-#include "engine/SynthVoice.h"
+#include "processor/KelvraAudioProcessor.h"
+#include "engine/voice/SynthVoice.h"
 #include "engine/voice/FmSineTable.h"
-#include "tests/engine/FmReference.h"
+#include "tests/engine/voice/FmReference.h"
 
 #include <gtest/gtest.h>
 

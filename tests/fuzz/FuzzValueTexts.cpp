@@ -1,7 +1,7 @@
 // The value texts of the 83 parameters, both ways: any text a person or a host types
 // in, and any normalised value a host asks a text for.
 
-#include "engine/ValueTexts.h"
+#include "engine/parameters/ValueTexts.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 # of the artwork generator in tools/artwork/ArtworkPalette.h: elsewhere no
 # eight-digit hexadecimal number and no juce::Colour made from numbers, and in
 # the interface no named JUCE colour but transparentBlack (nothing painted). The
-# makers' interface library (ui/library) keeps colours of its own.
+# interface library (libraries/ui) keeps colours of its own.
 cmake_minimum_required(VERSION 3.22)
 
 set(palettes ui/Palette.h tools/artwork/ArtworkPalette.h)
@@ -32,7 +32,7 @@ function(check_folder folder pattern)
     set(offences "${offences}" PARENT_SCOPE)
 endfunction()
 
-foreach(folder IN ITEMS ui/controls ui/editor ui/looks ui/presets ui/update presets)
+foreach(folder IN ITEMS ui/controls ui/editor ui/looks ui/presets ui/update processor)
     check_folder(${folder} "${numbers}|Colours::")
 endforeach()
 # The artwork's light and shadow are JUCE's white and black at an alpha.

@@ -12,8 +12,8 @@
 #include "PresetRecipe.h"
 #include "PresetRenderer.h"
 
-#include "presets/KelvraAudioProcessor.h"
-#include "engine/ParameterIds.h"
+#include "processor/KelvraAudioProcessor.h"
+#include "engine/parameters/ParameterIds.h"
 
 #include <cmath>
 #include <iostream>

@@ -1,7 +1,7 @@
 #include "PresetRecipe.h"
 
-#include "engine/ParameterIds.h"
-#include "engine/ParameterTable.h"
+#include "engine/parameters/ParameterIds.h"
+#include "engine/parameters/ParameterTable.h"
 
 #include <map>
 

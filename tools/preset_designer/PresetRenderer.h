@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/KelvraAudioProcessor.h"
+#include "processor/KelvraAudioProcessor.h"
 
 #include <vector>
 

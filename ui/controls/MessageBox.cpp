@@ -1,7 +1,7 @@
 #include "ui/controls/MessageBox.h"
 
 #include "ui/controls/BoxShape.h"
-#include "ui/controls/Overlay.h"
+#include "libraries/ui/Overlay.h"
 
 namespace quor
 {

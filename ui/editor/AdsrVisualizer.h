@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/ParameterIds.h"
-#include "presets/ParameterWriter.h"
+#include "engine/parameters/ParameterIds.h"
+#include "processor/ParameterWriter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

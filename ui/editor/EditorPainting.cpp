@@ -1,4 +1,4 @@
-#include "engine/ParameterIds.h"
+#include "engine/parameters/ParameterIds.h"
 #include "ui/editor/EditorDesign.h"
 #include "ui/editor/KelvraAudioProcessorEditor.h"
 #include "ui/Palette.h"

@@ -1,10 +1,10 @@
 #include "ui/editor/KelvraAudioProcessorEditor.h"
 
 #include "ui/editor/EditorDesign.h"
-#include "presets/PatchRandomiser.h"
+#include "processor/PatchRandomiser.h"
 #include "ui/editor/WindowSize.h"
 
-#include "engine/ParameterIds.h"
+#include "engine/parameters/ParameterIds.h"
 #include "engine/effects/ChorusTypes.h"
 #include "engine/voice/WaveShape.h"
 #include "resources/BinaryData.h"

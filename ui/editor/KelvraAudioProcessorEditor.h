@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/KelvraAudioProcessor.h"
+#include "processor/KelvraAudioProcessor.h"
 #include "ui/presets/PresetPanel.h"
 #include "ui/controls/BubbleMessageComponent.h"
 #include "ui/controls/FocusPriorityOwner.h"

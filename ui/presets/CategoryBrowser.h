@@ -1,6 +1,6 @@
 #pragma once
 
-#include "presets/PresetCategories.h"
+#include "processor/presets/PresetCategories.h"
 #include "ui/Palette.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,6 +1,6 @@
 #include "ui/presets/PresetPanel.h"
 
-#include "presets/PresetManager.h"
+#include "processor/presets/PresetManager.h"
 #include "resources/BinaryData.h"
 #include "ui/looks/IconGlyphs.h"
 

@@ -2,7 +2,7 @@
 #include "engine/simd/InstructionSets.h"
 #include "engine/simd/ProcessorFeatures.h"
 #include "tests/engine/effects/BlockLoopWidths.h"
-#include "tests/engine/ChunkLoopWidths.h"
+#include "tests/engine/voice/ChunkLoopWidths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/ParameterIds.h"
+#include "engine/parameters/ParameterIds.h"
 #include "tests/engine/effects/EffectsByHand.h"
-#include "tests/presets/ProcessorProbe.h"
+#include "tests/processor/ProcessorProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "tests/ui/UiTestSupport.h"
 #include "ui/controls/BubbleMessageComponent.h"
 #include "ui/controls/MessageBox.h"
-#include "ui/controls/Overlay.h"
+#include "libraries/ui/Overlay.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "presets/KelvraAudioProcessor.h"
-#include "engine/ParameterIds.h"
+#include "processor/KelvraAudioProcessor.h"
+#include "engine/parameters/ParameterIds.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/editor/AdsrVisualizer.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "tests/presets/PresetTestSupport.h"
+#include "tests/processor/presets/PresetTestSupport.h"
 #include "ui/presets/CategoryBrowser.h"
-#include "presets/PresetCategories.h"
+#include "processor/presets/PresetCategories.h"
 #include "ui/presets/PresetPanel.h"
 #include "tests/ui/UiTestSupport.h"
 #include "ui/looks/InterfaceFonts.h"

@@ -1,0 +1,10 @@
+#include "libraries/ui/AttributedLabel.h"
+
+namespace quor
+{
+void AttributedLabel::setText (juce::AttributedString newText)
+{
+    text = std::move (newText);
+    repaint();
+}
+} // namespace quor
