@@ -2,6 +2,7 @@
 
 #include "processor/ParameterStateCheck.h"
 #include "engine/synth/SampleRate.h"
+#include "engine/synth/SynthSizes.h"
 #include "engine/synth/SynthSound.h"
 #include "engine/voice/SynthVoice.h"
 #include "processor/presets/PresetCategories.h"
@@ -13,11 +14,6 @@ juce::File getSettingsFilePath (const juce::String& productName)
     const auto appData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
     return appData.getChildFile ("Quorlane").getChildFile (productName).getChildFile ("Properties.bin");
 }
-
-namespace
-{
-constexpr int numVoices = 16;
-} // namespace
 
 static juce::PropertiesFile::Options propertiesFileOptions()
 {
@@ -39,7 +35,7 @@ KelvraAudioProcessor::KelvraAudioProcessor()
       presetManager (valueTreeState, ".kvprst", "_kvprst", "Initial_Preset")
 {
     synth.addSound (new MSynthSound());
-    for (int i = 0; i < numVoices; ++i)
+    for (int i = 0; i < SynthSizes::numVoices; ++i)
         synth.addVoice (new MSynthVoice());
 
     presetManager.setCategories (PresetCategories::list(), categoryForPreset);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/synth/SynthSizes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -8,7 +10,7 @@
 // the rest of what describes each parameter is in ParameterTable.h.
 namespace ParameterIds
 {
-inline constexpr int numOperators = 6;
+using SynthSizes::numOperators;
 
 // The per-operator fields in creation order, each named by its suffix;
 // operator 6 has no "vel".

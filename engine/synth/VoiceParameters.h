@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/synth/SynthSizes.h"
 #include "engine/voice/WaveShape.h"
 
 #include <array>
@@ -23,7 +24,7 @@ struct OperatorParameters
 // read by the voices while they start notes and render.
 struct VoiceParameters
 {
-    static constexpr int numOperators = 6;
+    static constexpr int numOperators = SynthSizes::numOperators;
 
     VoiceParameters() { op[numOperators - 1].velSens = 0.0f; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/synth/SynthSizes.h"
 #include "engine/voice/WaveShape.h"
 
 #include <cstdint>
@@ -14,7 +15,7 @@ inline constexpr int chunkSize = 128;
 // the order given (the highest operator first).
 struct ModulationSources
 {
-    static constexpr int capacity = 5;
+    static constexpr int capacity = SynthSizes::maxModulatorsPerOperator;
     const float* in[capacity];
     float amount[capacity];
     int count = 0;

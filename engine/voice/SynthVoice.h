@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/synth/Envelope.h"
+#include "engine/synth/SynthSizes.h"
 #include "engine/synth/SynthSound.h"
 #include "engine/voice/FmChunk.h"
 
@@ -93,7 +94,7 @@ public:
 
     // Renders a group of voices together (the synthesiser's runs of FM voices),
     // results as if each rendered alone.
-    static constexpr int maxGroupSize = 16;
+    static constexpr int maxGroupSize = SynthSizes::numVoices;
     static void renderVoices (MSynthVoice* const* voices, int count, juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
     static constexpr int chunkSize = quor::fm::chunkSize;
