@@ -10,10 +10,11 @@
 
 struct EffectsChainProbe;
 
-// What follows the synthesiser: the chorus mixed with the dry signal, then the
-// reverb on the mono sum, its wet signal added to the left channel at once and
-// to the right one 20 ms later through the width delay. No gain stage follows.
-// Prepared and processed on the audio thread; nothing allocates after prepare.
+// The two effects the processor runs over the synthesiser's block, in place:
+// the chorus, blended with a copy of the dry block, and then the reverb, fed
+// with the mono sum of that result. The reverb's wet output goes into the left
+// channel directly and into the right one through a 20 ms delay line, which
+// spreads it. Audio thread only; nothing allocates after prepare.
 class EffectsChain
 {
 public:

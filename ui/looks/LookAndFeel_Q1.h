@@ -4,7 +4,7 @@
 
 namespace quor
 {
-// The makers' base look: a dark grey scheme with its own button backgrounds,
+// Quorlane's base look, which the product's looks derive from: a dark grey scheme with its own button backgrounds,
 // bubbles, alert windows, popup-menu backgrounds and combo boxes.
 class LookAndFeel_Q1 : public juce::LookAndFeel_V4
 {

@@ -11,13 +11,14 @@ namespace quor
 {
 class PresetManager;
 
-// The preset popup: laid over the whole top-level component, it paints a box (600 x 400
-// on a 1036 x 665 reference, scaled with the window) below the anchor, or above it when
-// there is no room below. Left, a column with the title and one button per category;
-// right, a scrolling grid of the shown category's presets, three per row, the current
-// one highlighted. A preset click makes the shown category the manager's filter, loads
-// the preset and hides the browser; Escape or a click outside the box hides it; Left
-// and Right step through the presets as the manager does and follow its filter.
+// What the preset combo box opens in place of its menu. The component covers the
+// whole top-level window; its panel (getPanelBounds) hangs from the anchor, or
+// stands on it where the window has no room below, and scales with the window.
+// rebuildCategoryButtons fills the left column, rebuildPresetGrid the scrolling
+// three-column grid of the shown category, the current preset highlighted.
+// Choosing a preset filters the manager by the shown category before loading it,
+// then closes the browser, as Escape and a click beside the panel do; the arrow
+// keys step through the presets with the manager's own previous and next.
 class CategoryBrowser : public juce::Component
 {
 public:

@@ -2,7 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
-// The makers' web service: where the current version text and the update
+// Quorlane's update service: where the current version text and the update
 // archives are found.
 namespace quor::UpdateService
 {

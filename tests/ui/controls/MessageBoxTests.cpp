@@ -9,8 +9,10 @@ using quor::MessageBox;
 
 TEST (MessageBoxLayout, ContentAndButtonRowFromTheRatios)
 {
-    // 200 x 60, button ratio 0.475: mx 10, my 6, IH 48, IW 180, CH = 0.525 x 48 - 3 = 22.2,
-    // BW = (180 - 12) / 2 = 84, T = int (25.2 + 3) = 28.
+    // 200 x 60 with the button ratio 0.475: margins of 10 and 6 leave 180 x 48 inside.
+    // The content gets 0.525 of that height less 3 (22 px); the button row starts
+    // 28 px down the inside (25.2 + 3, truncated) and takes the remaining 20 px; the
+    // two buttons share the width less their 12 px gap, 84 px each.
     MessageBox box;
     auto* content = new juce::Component();
     auto* first = new juce::TextButton ("A");
@@ -30,7 +32,8 @@ TEST (MessageBoxLayout, ContentAndButtonRowFromTheRatios)
 
 TEST (MessageBoxLayout, RelativeRectanglesAndNoButtons)
 {
-    // Default ratios at 400 x 100: mx 20, my 10, IH 80, IW 360, CH = 0.775 x 80 - 5 = 57.
+    // 400 x 100 with the default ratios: margins of 20 and 10 leave 360 x 80 inside,
+    // of which the content gets 0.775 of the height less 5 (57 px), with no buttons.
     MessageBox box;
     auto* upper = new juce::Component();
     auto* lower = new juce::Component();

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""A stand-in for the makers' web service, for the update tests.
+"""A stand-in for Quorlane's update service, for the update tests.
 
 Listens on 127.0.0.1 on a free port, prints the port on the first line of its
 output and serves until its parent process ends. The first segment of each path
