@@ -12,6 +12,7 @@
 #include "ui/looks/IconGlyphs.h"
 
 #include "ProductInfo.h"
+#include "ui/StylingProperties.h"
 
 namespace
 {
@@ -121,13 +122,13 @@ void KelvraAudioProcessorEditor::setUpAdditions()
     for (auto* button : { stepButtons[0], stepButtons[1], fileButtons[0], fileButtons[1] })
         button->setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     for (auto* button : stepButtons)
-        button->getProperties().set ("fontScale", (double) 1.2f);
+        button->getProperties().set (StylingProperties::fontScale, (double) 1.2f);
     for (auto* button : fileButtons)
-        button->getProperties().set ("fontScale", (double) 1.5f);
+        button->getProperties().set (StylingProperties::fontScale, (double) 1.5f);
     for (auto* button : { stepButtons[0], stepButtons[1], fileButtons[0], fileButtons[1] })
-        button->getProperties().set ("presetButton", true);
-    presetPanel.presetCombo.getProperties().set ("arrowSize", comboArrowSize);
-    modeBox.getProperties().set ("arrowSize", comboArrowSize);
+        button->getProperties().set (StylingProperties::presetButton, true);
+    presetPanel.presetCombo.getProperties().set (StylingProperties::arrowSize, comboArrowSize);
+    modeBox.getProperties().set (StylingProperties::arrowSize, comboArrowSize);
     for (auto* button : stepButtons)
         button->setButtonText ({});
     presetPanel.setUseCategoryBrowser (true);
@@ -136,9 +137,9 @@ void KelvraAudioProcessorEditor::setUpAdditions()
     randomiseButton.onClick = [this] { randomisePatch(); };
     randomiseButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     randomiseButton.setColour (juce::TextButton::textColourOffId, Palette::brightText);
-    randomiseButton.getProperties().set ("fontScale", (double) 1.8f);
-    randomiseButton.getProperties().set ("presetButton", true);
-    randomiseButton.getProperties().set ("fontAudio", true);
+    randomiseButton.getProperties().set (StylingProperties::fontScale, (double) 1.8f);
+    randomiseButton.getProperties().set (StylingProperties::presetButton, true);
+    randomiseButton.getProperties().set (StylingProperties::fontAudio, true);
     addAndMakeVisible (randomiseButton);
 
     updateChecker.setLookAndFeel (&updateCheckerLookAndFeel);
@@ -194,7 +195,7 @@ void KelvraAudioProcessorEditor::setUpMatrix()
         for (int j = 1; j < i; ++j, ++index)
         {
             auto& knob = modSliders[(size_t) index];
-            knob.getProperties().set ("knobType", "mod");
+            knob.getProperties().set (StylingProperties::knobType, StylingProperties::modulatorKnob);
             makeKnob (knob, false);
             addAndMakeVisible (knob);
             modAttachments[(size_t) index] = std::make_unique<SliderAttachment> (state, ParameterIds::mod (i, j), knob);
@@ -208,7 +209,7 @@ void KelvraAudioProcessorEditor::setUpOperatorStrip()
     {
         const auto index = (size_t) (n - 1);
         auto& level = levelSliders[index];
-        level.getProperties().set ("knobType", "carrier");
+        level.getProperties().set (StylingProperties::knobType, StylingProperties::carrierKnob);
         makeKnob (level, false);
         addAndMakeVisible (level);
         levelAttachments[index] = std::make_unique<SliderAttachment> (state, ParameterIds::op (n, ParameterIds::level), level);
@@ -276,7 +277,7 @@ void KelvraAudioProcessorEditor::setUpGlobalControls()
 
     chorusTypeBox.addItemList (juce::StringArray (quor::chorusTypeNames.data(), quor::numChorusTypes), 1);
     addAndMakeVisible (chorusTypeBox);
-    chorusTypeBox.getProperties().set ("arrowSize", comboArrowSize);
+    chorusTypeBox.getProperties().set (StylingProperties::arrowSize, comboArrowSize);
     chorusTypeAttachment = std::make_unique<ComboBoxAttachment> (state, ParameterIds::chorusType, chorusTypeBox);
 
     makeKnob (masterSlider, false);

@@ -4,6 +4,7 @@
 #include "ui/controls/MessageBox.h"
 #include "ui/controls/TransparentLabel.h"
 #include "ui/looks/InterfaceFonts.h"
+#include "ui/StylingProperties.h"
 
 namespace
 {
@@ -84,7 +85,7 @@ void CustomLAF::drawButtonBackground (juce::Graphics& g, juce::Button& button, c
         return;
     }
 
-    if (button.getProperties().contains ("presetButton"))
+    if (button.getProperties().contains (StylingProperties::presetButton))
     {
         if (background.getAlpha() == 0 && ! isDown && ! isHighlighted)
             return;
@@ -103,10 +104,10 @@ void CustomLAF::drawButtonBackground (juce::Graphics& g, juce::Button& button, c
 float CustomLAF::presetButtonCornerRadius (const juce::Button& button) const
 {
     const auto& properties = button.getProperties();
-    if (properties.contains ("cornerRadius"))
-        return (float) properties["cornerRadius"] * scale;
-    if (properties.contains ("cornerRadiusRatio"))
-        return (float) button.getHeight() * (float) properties["cornerRadiusRatio"];
+    if (properties.contains (StylingProperties::cornerRadius))
+        return (float) properties[StylingProperties::cornerRadius] * scale;
+    if (properties.contains (StylingProperties::cornerRadiusRatio))
+        return (float) button.getHeight() * (float) properties[StylingProperties::cornerRadiusRatio];
     return (float) button.getHeight() * 0.3f;
 }
 
@@ -116,16 +117,16 @@ juce::Font CustomLAF::getTextButtonFont (juce::TextButton& button, int)
         return juce::Font (13.0f);
 
     const auto& properties = button.getProperties();
-    const auto factor = properties.contains ("fontScale") ? (float) properties["fontScale"] : 1.0f;
+    const auto factor = properties.contains (StylingProperties::fontScale) ? (float) properties[StylingProperties::fontScale] : 1.0f;
     const auto height = buttonFontHeight * scale * factor;
-    return properties.contains ("fontAudio") ? icons->getFont (height) : juce::Font (height);
+    return properties.contains (StylingProperties::fontAudio) ? icons->getFont (height) : juce::Font (height);
 }
 
 void CustomLAF::drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown)
 {
     const auto text = button.getButtonText();
     const bool tab = isOperatorTab (button);
-    if (! tab && ! button.getProperties().contains ("fontAudio"))
+    if (! tab && ! button.getProperties().contains (StylingProperties::fontAudio))
     {
         juce::LookAndFeel_V2::drawButtonText (g, button, isHighlighted, isDown);
         return;
@@ -161,7 +162,7 @@ void CustomLAF::drawComboBox (juce::Graphics& g, int width, int height, bool, in
     g.fillAll (box.findColour (juce::ComboBox::backgroundColourId));
 
     const auto& properties = box.getProperties();
-    const auto e = properties.contains ("arrowSize") ? (float) properties["arrowSize"] * scale : (float) height * 0.35f;
+    const auto e = properties.contains (StylingProperties::arrowSize) ? (float) properties[StylingProperties::arrowSize] * scale : (float) height * 0.35f;
     const auto cx = (float) width - (float) height / 2.0f, cy = (float) height / 2.0f;
 
     juce::Path arrow;
@@ -245,12 +246,12 @@ void CustomLAF::drawLinearSlider (juce::Graphics& g, int x, int y, int width, in
 const juce::Image& CustomLAF::knobStripFor (const juce::Slider& slider) const
 {
     const auto& properties = slider.getProperties();
-    if (properties.contains ("knobType"))
+    if (properties.contains (StylingProperties::knobType))
     {
-        const auto type = properties["knobType"].toString();
-        if (type == "carrier")
+        const auto type = properties[StylingProperties::knobType].toString();
+        if (type == StylingProperties::carrierKnob)
             return carrierKnobImage;
-        if (type == "mod")
+        if (type == StylingProperties::modulatorKnob)
             return modKnobImage;
     }
     return knobImage;

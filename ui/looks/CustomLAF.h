@@ -6,8 +6,8 @@
 
 // The editor's look: film-strip knobs, image-thumb sliders, flat combo boxes,
 // segmented operator tabs, flat preset buttons and Lato for every text. Components
-// steer it through their properties ("knobType", "fontScale", "fontAudio",
-// "presetButton", "cornerRadius", "cornerRadiusRatio", "arrowSize").
+// steer it through their properties (ui/StylingProperties.h: knobType, fontScale,
+// fontAudio, presetButton, cornerRadius, cornerRadiusRatio, arrowSize).
 class CustomLAF : public quor::LookAndFeel_Q1
 {
 public:
@@ -40,7 +40,7 @@ public:
     // The film-strip frame a knob at this position shows, and the square it is drawn into.
     static int knobFrameIndex (int frameCount, float position);
     static juce::Rectangle<int> knobSquare (int x, int y, int width, int height);
-    // The strip a knob draws, chosen by its "knobType" property.
+    // The strip a knob draws, chosen by its knobType property.
     const juce::Image& knobStripFor (const juce::Slider&) const;
     // Corner radius of a flat preset button.
     float presetButtonCornerRadius (const juce::Button&) const;

@@ -2,6 +2,7 @@
 
 #include "ui/Palette.h"
 #include "ui/controls/BoxShape.h"
+#include "ui/StylingProperties.h"
 
 namespace quor
 {
@@ -171,7 +172,7 @@ void LookAndFeel_Q1::drawPopupMenuBackground (juce::Graphics& g, int width, int 
 
 void LookAndFeel_Q1::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
 {
-    const bool square = (bool) box.getProperties()["squareCombo"]
+    const bool square = (bool) box.getProperties()[StylingProperties::squareCombo]
                         || box.findParentComponentOfClass<juce::ChoicePropertyComponent>() != nullptr;
     const auto cornerSize = square ? 0.0f : 3.0f;
 

@@ -3,6 +3,7 @@
 #include "processor/presets/PresetManager.h"
 #include "resources/BinaryData.h"
 #include "ui/Palette.h"
+#include "ui/StylingProperties.h"
 
 namespace quor
 {
@@ -45,7 +46,7 @@ void CategoryBrowser::GridButtonLookAndFeel::drawButtonBackground (juce::Graphic
 
     juce::Path shape;
     shape.addRoundedRectangle (0.0f, 0.0f, static_cast<float> (width), static_cast<float> (height), cornerSize, cornerSize,
-                               rounded ("roundTL"), rounded ("roundTR"), rounded ("roundBL"), rounded ("roundBR"));
+                               rounded (StylingProperties::roundTL), rounded (StylingProperties::roundTR), rounded (StylingProperties::roundBL), rounded (StylingProperties::roundBR));
 
     g.setColour (backgroundColour);
     g.fillPath (shape);
@@ -196,8 +197,8 @@ void CategoryBrowser::layoutCategoryButtons (int x, int y, int width, int height
         button->setBounds (x, y + height - remaining, width, h);
         button->setConnectedEdges (i == 0 ? juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom
                                           : juce::Button::ConnectedOnBottom);
-        button->getProperties().set ("roundTL", false);
-        button->getProperties().set ("roundBL", last);
+        button->getProperties().set (StylingProperties::roundTL, false);
+        button->getProperties().set (StylingProperties::roundBL, last);
 
         remaining -= h;
     }

@@ -22,8 +22,8 @@ class PresetManager;
 class CategoryBrowser : public juce::Component
 {
 public:
-    // Buttons with only the corners they ask for rounded ("roundTL", "roundTR",
-    // "roundBL", "roundBR") and one-pixel lines on their connected edges.
+    // Buttons with only the corners they ask for rounded (StylingProperties::roundTL
+    // and its siblings) and one-pixel lines on their connected edges.
     class GridButtonLookAndFeel : public juce::LookAndFeel_V4
     {
     public:

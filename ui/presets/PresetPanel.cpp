@@ -3,6 +3,7 @@
 #include "processor/presets/PresetManager.h"
 #include "resources/BinaryData.h"
 #include "ui/looks/IconGlyphs.h"
+#include "ui/StylingProperties.h"
 
 namespace quor
 {
@@ -32,7 +33,7 @@ PresetPanel::PresetPanel (PresetManager& manager)
 
     addUnfocusable (*this, presetCombo);
     presetCombo.setJustificationType (juce::Justification::centred);
-    presetCombo.getProperties().set ("squareCombo", true);
+    presetCombo.getProperties().set (StylingProperties::squareCombo, true);
     presetCombo.onChange = [this] { comboChanged(); };
 
     addButton (*this, nextButton, juce::Button::ConnectedOnLeft, [this] { presetManager.loadNextPreset(); });
@@ -43,9 +44,9 @@ PresetPanel::PresetPanel (PresetManager& manager)
     onLoadClicked = [this] { loadPreset(); };
 
     saveButton.setButtonText (fontaudio::glyphText (fontaudio::glyphs::save));
-    saveButton.getProperties().set ("fontAudio", true);
+    saveButton.getProperties().set (StylingProperties::fontAudio, true);
     loadButton.setButtonText (fontaudio::glyphText (fontaudio::glyphs::open));
-    loadButton.getProperties().set ("fontAudio", true);
+    loadButton.getProperties().set (StylingProperties::fontAudio, true);
 
     chooseFile = [this] (const FileDialog& dialog, std::function<void (const juce::File&)> onChosen)
     {
