@@ -1,16 +1,14 @@
 #include "engine/parameters/ParameterIds.h"
-#include "tests/common/ToneFrequency.h"
+#include "tests/common/HeldA4.h"
 #include "tests/processor/ProcessorProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
-#include <vector>
 
 namespace
 {
-constexpr int blockSize = 256;
+using HeldA4::blockSize;
 
 void set (KelvraAudioProcessor& processor, const juce::String& id, float value)
 {
@@ -18,61 +16,13 @@ void set (KelvraAudioProcessor& processor, const juce::String& id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
-using Signal = std::vector<std::vector<float>>; // [channel][sample]
-
-// A4 (note 69, 440 Hz in the default tuning) held for 50 blocks, then 10 blocks
-// of its 10 ms release.
-Signal playA4 (KelvraAudioProcessor& processor)
-{
-    Signal out (2);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (int b = 0; b < 60; ++b)
-    {
-        juce::MidiBuffer midi;
-        if (b == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 69, 1.0f), 0);
-        if (b == 50)
-            midi.addEvent (juce::MidiMessage::noteOff (1, 69), 0);
-        processor.processBlock (buffer, midi);
-        for (size_t c = 0; c < 2; ++c)
-            out[c].insert (out[c].end(), buffer.getReadPointer ((int) c), buffer.getReadPointer ((int) c) + blockSize);
-    }
-    return out;
-}
-
-int nonFinite (const Signal& signal)
-{
-    int count = 0;
-    for (const auto& channel : signal)
-        for (auto x : channel)
-            count += std::isfinite (x) ? 0 : 1;
-    return count;
-}
-
-// The default patch is one sine carrier at full gain and level: after its 5 ms
-// attack the left channel is a steady tone of 0.2 x full scale at the note's
-// frequency for the rate the processor runs at.
+// With the default patch, A4 is in tune for the rate the processor runs at.
 void expectA4At (KelvraAudioProcessor& processor, double sampleRate)
 {
-    const auto out = playA4 (processor);
-    EXPECT_EQ (nonFinite (out), 0);
-
-    const size_t from = 2 * blockSize, to = 40 * blockSize;
-    const auto held = juce::FloatVectorOperations::findMinAndMax (out[0].data() + from, (int) (to - from));
-    EXPECT_NEAR (held.getEnd(), 0.2f, 0.002f);
-    EXPECT_NEAR (held.getStart(), -0.2f, 0.002f);
-    EXPECT_NEAR (toneFrequency (out[0].data() + from, to - from, sampleRate), 440.0, 440.0 * 1e-4) << "at " << sampleRate << " Hz";
+    HeldA4::expectInTuneAt (HeldA4::play (processor), sampleRate);
 }
 
-struct UnusableRate
-{
-    const char* name;
-    double rate;
-};
-
-void PrintTo (const UnusableRate& unusable, std::ostream* os) { *os << unusable.name; }
-
-class UnusableSampleRate : public ::testing::TestWithParam<UnusableRate>
+class UnusableSampleRate : public ::testing::TestWithParam<HeldA4::UnusableRate>
 {
 };
 
@@ -105,13 +55,13 @@ TEST_P (UnusableSampleRate, PreparesAtTheKeptRateWithTheEffectsOn)
         set (processor, ParameterIds::reverbMix, 0.5f);
         for (double rate : rates)
             processor.prepareToPlay (rate, blockSize);
-        return playA4 (processor);
+        return HeldA4::play (processor);
     };
 
     const auto afterDefault = render ({ 44100.0, 48000.0 });
     const auto afterGood = render ({ 48000.0, 48000.0 });
-    ASSERT_EQ (nonFinite (afterDefault), 0);
-    ASSERT_EQ (nonFinite (afterGood), 0);
+    ASSERT_EQ (HeldA4::nonFinite (afterDefault), 0);
+    ASSERT_EQ (HeldA4::nonFinite (afterGood), 0);
     EXPECT_EQ (render ({ unusable, 48000.0 }), afterDefault);
     EXPECT_EQ (render ({ 48000.0, unusable }), afterGood);
 }
@@ -130,11 +80,8 @@ TEST_P (UnusableSampleRate, IsRefusedByTheSynthesiserAndItsVoices)
     expectA4At (processor, 48000.0);
 }
 
-INSTANTIATE_TEST_SUITE_P (Rates, UnusableSampleRate,
-                          ::testing::Values (UnusableRate { "Zero", 0.0 }, UnusableRate { "Negative", -48000.0 },
-                                             UnusableRate { "NaN", std::numeric_limits<double>::quiet_NaN() },
-                                             UnusableRate { "Infinity", std::numeric_limits<double>::infinity() }),
-                          [] (const auto& rate) { return std::string (rate.param.name); });
+INSTANTIATE_TEST_SUITE_P (Rates, UnusableSampleRate, HeldA4::unusableRates, HeldA4::rateName);
+
 // Before the first preparation a voice's rate is 0: a note with drift and glide
 // moves no phase and divides by nothing, so its drift stays finite, and after
 // the first preparation notes are in tune.

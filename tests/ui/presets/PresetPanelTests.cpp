@@ -1,9 +1,5 @@
 #include "PresetUiTestSupport.h"
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "tests/common/WriteProtection.h"
 
 #include <cstdlib>
 #include <utility>
@@ -477,57 +473,12 @@ TEST_F (RefusedSave, UnwritablePathsAreReported)
     EXPECT_TRUE (questions.isEmpty());
 }
 
-// A folder nobody may write into: without write permission, and immutable where the
-// process could write regardless (as root).
-class ReadOnlyFolder
-{
-public:
-    explicit ReadOnlyFolder (const juce::File& f) : folder (f)
-    {
-        folder.createDirectory();
-        folder.setReadOnly (true);
-        if (writable())
-            immutable = setImmutable (true);
-    }
-
-    ~ReadOnlyFolder()
-    {
-        if (immutable)
-            setImmutable (false);
-        folder.setReadOnly (false);
-    }
-
-    bool writable() const
-    {
-        const auto probe = folder.getChildFile ("probe");
-        const auto created = probe.create().wasOk();
-        probe.deleteFile();
-        return created;
-    }
-
-private:
-    bool setImmutable (bool on) const
-    {
-        const auto fd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        auto ok = ::ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0;
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ok && ::ioctl (fd, FS_IOC_SETFLAGS, &flags) == 0;
-        ::close (fd);
-        return ok;
-    }
-
-    juce::File folder;
-    bool immutable = false;
-};
-
 TEST_F (RefusedSave, ReadOnlyFolderIsReported)
 {
     const auto locked = folder.getChildFile ("locked");
-    ReadOnlyFolder readOnly (locked);
-    if (readOnly.writable())
+    ASSERT_TRUE (locked.createDirectory());
+    const WriteProtection readOnly (locked);
+    if (! readOnly.holds())
         GTEST_SKIP() << "this file system lets the process write into a read-only folder";
 
     expectReportedAndNothingChanged (locked.getChildFile ("Lead"));
