@@ -3,8 +3,12 @@
 #include "tests/ui/UiTestSupport.h"
 
 #if JUCE_WINDOWS
- #define NOMINMAX
- #define WIN32_LEAN_AND_MEAN
+ #ifndef NOMINMAX
+  #define NOMINMAX
+ #endif
+ #ifndef WIN32_LEAN_AND_MEAN
+  #define WIN32_LEAN_AND_MEAN
+ #endif
  #include <windows.h>
 #else
  #include <X11/Xatom.h>
@@ -26,6 +30,14 @@ bool startWindowManager()
 }
 
 void nudgeEventLoop (juce::Component&) {}
+
+bool systemDialogIsActive()
+{
+    char className[64] {};
+    const auto window = GetForegroundWindow();
+    return window != nullptr && GetClassNameA (window, className, (int) sizeof (className)) > 0
+        && juce::String (className) == "#32770";
+}
 
 namespace
 {

@@ -42,6 +42,12 @@ void nudgeEventLoop (juce::Component& window);
 // event loop now and then; returns the condition.
 bool waitFor (juce::Component& window, std::function<bool()> condition, int timeoutMs = 5000);
 
+#if JUCE_WINDOWS
+// Whether the window with the system's focus is one of the system's dialogs (a file
+// dialog), which JUCE does not see as a component.
+bool systemDialogIsActive();
+#endif
+
 // A left click at this point of the component (its centre by default).
 void click (juce::Component&, std::optional<juce::Point<float>> at = {});
 } // namespace DesktopInput

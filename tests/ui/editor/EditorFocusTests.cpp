@@ -26,13 +26,16 @@ constexpr int keyNote = 12 * keyOctave;    // 60
 constexpr int pianoKeyNote = 64;           // E4, clicked with the mouse
 
 // The editor in a document window with an Options button in its title bar that opens
-// a menu, as JUCE's standalone program shows it.
+// a menu, as JUCE's standalone program shows it. Without its drop shadow: under Wine
+// without a window manager each window closes only after a 2 s wait of Wine's, and the
+// shadow is windows of its own.
 struct StandaloneWindow : juce::DocumentWindow
 {
     explicit StandaloneWindow (juce::Component& editor)
         : juce::DocumentWindow ("Kelvra", juce::Colours::darkgrey, juce::DocumentWindow::closeButton, false)
     {
         setUsingNativeTitleBar (false);
+        setDropShadowEnabled (false);
         setContentNonOwned (&editor, true);
         juce::Component::addAndMakeVisible (optionsButton);
         optionsButton.setTriggeredOnMouseDown (true);
@@ -217,8 +220,8 @@ public:
     {
         ASSERT_TRUE (UiTest::pumpUntil ([] { return modal() != nullptr; }));
        #if JUCE_WINDOWS
-        // The system's own dialog: Escape, to the window that has the focus.
-        UiTest::runMessagesFor (1000);
+        // The system's own dialog: Escape, once it has the focus.
+        ASSERT_TRUE (DesktopInput::waitFor (*window, [] { return DesktopInput::systemDialogIsActive(); }, 10000));
         DesktopInput::press (Key::escapeKey);
        #else
         auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (modal());
