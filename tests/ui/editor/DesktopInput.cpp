@@ -31,6 +31,11 @@ bool startWindowManager()
 
 void nudgeEventLoop (juce::Component&) {}
 
+bool hasSystemFocus (juce::Component& window)
+{
+    return window.getWindowHandle() != nullptr && GetForegroundWindow() == (HWND) window.getWindowHandle();
+}
+
 bool systemDialogIsActive()
 {
     char className[64] {};
@@ -128,6 +133,11 @@ bool startWindowManager()
     return windowManagerRuns();
 }
 
+bool hasSystemFocus (juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    return peer != nullptr && peer->isFocused();
+}
 
 void nudgeEventLoop (juce::Component& window)
 {

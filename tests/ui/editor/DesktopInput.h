@@ -16,6 +16,10 @@ namespace DesktopInput
 // manages the focus itself; nothing to start. False when it cannot be started.
 bool startWindowManager();
 
+// Whether the window is the one that the system's key presses go to: the X input
+// focus on Linux, the foreground window on Windows.
+bool hasSystemFocus (juce::Component& window);
+
 enum class Key
 {
     noteC,   // 'a': the on-screen keyboard's lowest C of its computer-key octave

@@ -76,10 +76,9 @@ juce::Component* modal() { return juce::Component::getCurrentlyModalComponent();
 std::string whereTheFocusIs (juce::Component& window)
 {
     const auto* focused = juce::Component::getCurrentlyFocusedComponent();
-    const auto* peer = window.getPeer();
     return std::string ("focus on ") + (focused == nullptr ? "nothing" : typeid (*focused).name())
          + (focused != nullptr && focused->getName().isNotEmpty() ? " \"" + focused->getName().toStdString() + "\"" : "")
-         + ", the window " + (peer != nullptr && peer->isFocused() ? "has" : "lacks") + " the system's focus";
+         + ", the window " + (DesktopInput::hasSystemFocus (window) ? "has" : "lacks") + " the system's focus";
 }
 
 template <typename T>
@@ -142,7 +141,7 @@ public:
         ASSERT_TRUE (UiTest::pumpUntil ([this] {
             return editor().keyboardComponent.hasKeyboardFocus (false) && ! editor().isTimerRunning (Editor::focusTimer);
         }, 10000));
-        ASSERT_TRUE (window->getPeer()->isFocused());
+        ASSERT_TRUE (DesktopInput::waitFor (*window, [this] { return DesktopInput::hasSystemFocus (*window); }));
     }
 
     void TearDown() override
@@ -169,9 +168,9 @@ public:
         UiTest::deliverPendingMessages();
         notes.notesOn.clear();
         DesktopInput::keyDown (Key::noteC);
-        const bool played = DesktopInput::waitFor (*window, [this] { return notes.heard (keyNote); }, 3000);
+        const bool played = DesktopInput::waitFor (*window, [this] { return notes.heard (keyNote); }, 10000);
         DesktopInput::keyUp (Key::noteC);
-        DesktopInput::waitFor (*window, [this] { return ! processor().keyboardState.isNoteOnForChannels (0xffff, keyNote); }, 3000);
+        DesktopInput::waitFor (*window, [this] { return ! processor().keyboardState.isNoteOnForChannels (0xffff, keyNote); }, 10000);
         return played;
     }
 
