@@ -6,8 +6,8 @@
 // keyboard), so that the computer keyboard plays notes whatever was clicked:
 // - the controls below the editor are made to refuse the focus, from a click too;
 // - whenever the focus lands elsewhere in the editor's window (the window itself, a
-//   control made later, a button of the host's or the wrapper's), or on nothing
-//   while that window has the system's focus, it goes back to the target.
+//   control made later, the standalone window's Options button), or on nothing while
+//   that window has the system's focus, it goes back to the target.
 // A text editor (a value being typed) and the category browser keep it while open.
 class KeyboardFocusKeeper : private juce::FocusChangeListener
 {
