@@ -214,6 +214,13 @@ public:
         chooseMenuItem (*menu, index);
     }
 
+    // Waits until the window that has just opened is in front with the system's focus,
+    // as a person sees it before clicking into it.
+    bool inFront (juce::Component& opened)
+    {
+        return DesktopInput::waitFor (*window, [&opened] { return opened.isOnDesktop() && DesktopInput::hasSystemFocus (opened); });
+    }
+
     // Cancels the file dialog that is open, as a person does.
     void cancelFileDialog()
     {
@@ -225,7 +232,7 @@ public:
        #else
         auto* dialog = dynamic_cast<juce::FileChooserDialogBox*> (modal());
         ASSERT_NE (dialog, nullptr);
-        ASSERT_TRUE (UiTest::pumpUntil ([dialog] { return dialog->isVisible() && dialog->isOnDesktop(); }));
+        ASSERT_TRUE (inFront (*dialog));
         auto* cancel = findButton (*dialog, "Cancel");
         ASSERT_NE (cancel, nullptr);
         DesktopInput::click (*cancel);
@@ -438,7 +445,7 @@ const Closing closings[] {
           DesktopInput::click (e.presetPanel.saveButton);
           ASSERT_TRUE (UiTest::pumpUntil ([] { return dynamic_cast<juce::AlertWindow*> (modal()) != nullptr; }));
           auto* alert = modal();
-          ASSERT_TRUE (UiTest::pumpUntil ([alert] { return alert->isVisible() && alert->isOnDesktop(); }));
+          ASSERT_TRUE (f.inFront (*alert));
           auto* ok = findButton (*alert, "OK");
           ASSERT_NE (ok, nullptr);
           DesktopInput::click (*ok);
