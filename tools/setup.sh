@@ -9,7 +9,7 @@ packages=(
   libasound2 libasound2-dev libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
   libfreetype-dev libfontconfig1-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libxsimd-dev
-  xvfb xauth x11-utils x11-apps xdotool imagemagick
+  xvfb xauth x11-utils x11-apps xdotool openbox imagemagick
   fonts-lato fonts-dejavu-core
   python3 patch
   clang libclang-rt-14-dev libfuzzer-14-dev llvm-14

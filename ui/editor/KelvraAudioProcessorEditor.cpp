@@ -88,6 +88,9 @@ KelvraAudioProcessorEditor::KelvraAudioProcessorEditor (KelvraAudioProcessor& p)
         sizeLimits->setFixedAspectRatio (WindowSize::aspectRatio);
         sizeLimits->setSizeLimits (WindowSize::minWidth, WindowSize::minHeight, WindowSize::maxWidth, WindowSize::maxHeight);
     }
+
+    // No tab, box, button or view keeps the focus from the keyboard, nor takes it by a click.
+    focusKeeper.refuseFocusBelowEditor();
 }
 
 KelvraAudioProcessorEditor::~KelvraAudioProcessorEditor()

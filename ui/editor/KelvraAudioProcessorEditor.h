@@ -7,6 +7,7 @@
 #include "ui/controls/MatrixSlider.h"
 #include "ui/editor/AdsrVisualizer.h"
 #include "ui/editor/CustomKeyboardComponent.h"
+#include "ui/editor/KeyboardFocusKeeper.h"
 #include "ui/editor/PanelBackground.h"
 #include "ui/looks/AdsrLookAndFeel.h"
 #include "ui/looks/FontAudioComboBoxLAF.h"
@@ -104,6 +105,9 @@ public:
     PanelBackground panelBackground;
     juce::Image modulatorMarkerImage;
     juce::Image carrierMarkerImage;
+
+    // Last, so that it stops watching the focus before any control goes.
+    KeyboardFocusKeeper focusKeeper { *this, keyboardComponent };
 
     // The matrix knob of cell (column, row): column c carries operator c + 1's output,
     // row 0 is the audio output and row r >= 1 operator r; null for an empty cell.
