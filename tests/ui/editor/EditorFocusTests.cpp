@@ -51,6 +51,21 @@ struct StandaloneWindow : juce::DocumentWindow
         setVisible (true);
     }
 
+    // What a desktop does for a window that opens: it comes to the front with the
+    // system's focus. JUCE shows its windows on Windows without activating them, so
+    // which window Wine activates without a window manager depends on when an earlier
+    // test's window, still closing, lets go: it is asked again until it has the focus.
+    bool takeSystemFocus()
+    {
+        const auto focused = [this] { return DesktopInput::hasSystemFocus (*this); };
+        for (int attempt = 0; attempt < 5 && ! focused(); ++attempt)
+        {
+            toFront (true);
+            DesktopInput::waitFor (*this, focused, 3000);
+        }
+        return focused();
+    }
+
     void resized() override
     {
         juce::DocumentWindow::resized();
@@ -141,7 +156,7 @@ public:
         ASSERT_TRUE (UiTest::pumpUntil ([this] {
             return editor().keyboardComponent.hasKeyboardFocus (false) && ! editor().isTimerRunning (Editor::focusTimer);
         }, 10000));
-        ASSERT_TRUE (DesktopInput::waitFor (*window, [this] { return DesktopInput::hasSystemFocus (*window); }));
+        ASSERT_TRUE (window->takeSystemFocus());
     }
 
     void TearDown() override
