@@ -55,6 +55,30 @@ std::vector<Child*> childrenOfType (juce::Component& parent)
     return found;
 }
 
+// Every component of type T below root, in depth-first order.
+template <typename T>
+std::vector<T*> findAll (juce::Component& root)
+{
+    std::vector<T*> found;
+    for (auto* child : root.getChildren())
+    {
+        if (auto* match = dynamic_cast<T*> (child))
+            found.push_back (match);
+        for (auto* inner : findAll<T> (*child))
+            found.push_back (inner);
+    }
+    return found;
+}
+
+// The first text button below root that shows this text, or null.
+inline juce::TextButton* findButton (juce::Component& root, const juce::String& text)
+{
+    for (auto* button : findAll<juce::TextButton> (root))
+        if (button->getButtonText() == text)
+            return button;
+    return nullptr;
+}
+
 // Runs every message posted to the message thread so far.
 inline void deliverPendingMessages()
 {

@@ -20,6 +20,8 @@ namespace
 {
 using DesktopInput::Key;
 using Editor = KelvraAudioProcessorEditor;
+using UiTest::findAll;
+using UiTest::findButton;
 
 constexpr int keyOctave = 5;               // the note key plays C5
 constexpr int keyNote = 12 * keyOctave;    // 60
@@ -94,28 +96,6 @@ std::string whereTheFocusIs (juce::Component& window)
     return std::string ("focus on ") + (focused == nullptr ? "nothing" : typeid (*focused).name())
          + (focused != nullptr && focused->getName().isNotEmpty() ? " \"" + focused->getName().toStdString() + "\"" : "")
          + ", the window " + (DesktopInput::hasSystemFocus (window) ? "has" : "lacks") + " the system's focus";
-}
-
-template <typename T>
-std::vector<T*> findAll (juce::Component& root)
-{
-    std::vector<T*> found;
-    for (auto* child : root.getChildren())
-    {
-        if (auto* match = dynamic_cast<T*> (child))
-            found.push_back (match);
-        for (auto* inner : findAll<T> (*child))
-            found.push_back (inner);
-    }
-    return found;
-}
-
-juce::TextButton* findButton (juce::Component& root, const juce::String& text)
-{
-    for (auto* button : findAll<juce::TextButton> (root))
-        if (button->getButtonText() == text)
-            return button;
-    return nullptr;
 }
 
 // Conditions that the tests poll ask for visibility, never isShowing(): for a window

@@ -13,33 +13,12 @@
 
 namespace PresetUi
 {
+using UiTest::findAll;
+using UiTest::findButton;
 using UiTest::pumpUntil;
 
 // All text in the embedded Lato, so pictures are the same on every machine.
 inline void useEmbeddedFont() { UiTest::useLatoEverywhere(); }
-
-// Every component of type T below root, in depth-first order.
-template <typename T>
-std::vector<T*> findAll (juce::Component& root)
-{
-    std::vector<T*> found;
-    for (auto* child : root.getChildren())
-    {
-        if (auto* match = dynamic_cast<T*> (child))
-            found.push_back (match);
-        for (auto* inner : findAll<T> (*child))
-            found.push_back (inner);
-    }
-    return found;
-}
-
-inline juce::TextButton* findButton (juce::Component& root, const juce::String& text)
-{
-    for (auto* button : findAll<juce::TextButton> (root))
-        if (button->getButtonText() == text)
-            return button;
-    return nullptr;
-}
 
 // The browser's direct children: its category buttons, in order.
 inline std::vector<juce::TextButton*> categoryButtons (quor::CategoryBrowser& browser)
