@@ -72,7 +72,10 @@ public:
 
     const juce::File& getTemporaryFile() const { return temporary.getFile(); }
 
-    static constexpr int chunkBytes = 1024;
+    // One read of the reply. A read returns once it is full or the reply has ended, so
+    // this is also what must come within the read time-out. Small reads cost: JUCE's
+    // Linux stream moves the rest of its buffer after every read.
+    static constexpr int chunkBytes = 16384;
     static constexpr int stopTimeoutMs = 4000;
 
 private:
