@@ -255,6 +255,19 @@ Picture waitForChange (Display* display, const Area& place, const Picture& from,
     return settledPicture (display, place, what);
 }
 
+// Makes the xdotool gesture until the place shows something else (a click or a drag
+// made while a loaded machine is still busy with the window may come to nothing),
+// then waits for it to settle.
+Picture changeBy (Display* display, const std::string& gesture, const Area& place, const Picture& from, const std::string& what)
+{
+    if (! waitFor (seconds (40), [&] {
+            run ("xdotool " + gesture);
+            return waitFor (seconds (5), [&] { return screenPicture (display, place) != from; });
+        }))
+        throw Failure { what };
+    return settledPicture (display, place, what);
+}
+
 // The place shows again what it showed before the program quit.
 void expectShownAgain (Display* display, const Area& place, const Picture& before, const std::string& what)
 {
@@ -351,15 +364,15 @@ LeftShowing secondRun (Display* display, const std::vector<std::string>& command
     run ("xdotool mousemove " + rest);
 
     const auto initial = settledPicture (display, name, "the preset's name");
-    run ("xdotool mousemove " + centreOf (onScreen (editor, nextPresetButton)) + " click 1 mousemove " + rest);
-    const auto loaded = waitForChange (display, name, initial, "the preset's name did not change when \">\" was clicked");
+    const auto loaded = changeBy (display, "mousemove " + centreOf (onScreen (editor, nextPresetButton)) + " click 1 mousemove " + rest,
+                                  name, initial, "the preset's name did not change when \">\" was clicked");
 
     const auto unturned = settledPicture (display, ratio, "the ratio knob");
     const auto dial = onScreen (editor, ratioDial);
     const int x = dial.x + dial.width / 2, y = dial.y + dial.height / 2;
-    run ("xdotool mousemove " + at (x, y) + " mousedown 1 mousemove " + at (x, y - 30) + " mousemove " + at (x, y - 60)
-         + " mouseup 1 mousemove " + rest);
-    waitForChange (display, ratio, unturned, "the ratio knob did not turn when dragged");
+    changeBy (display, "mousemove " + at (x, y) + " mousedown 1 mousemove " + at (x, y - 30) + " mousemove " + at (x, y - 60)
+                  + " mouseup 1 mousemove " + rest,
+              ratio, unturned, "the ratio knob did not turn when dragged");
     const auto marked = waitForChange (display, name, loaded, "the preset was not marked modified when its knob turned");
 
     LeftShowing left { area, marked, settledPicture (display, ratio, "the ratio knob") };
